@@ -1,0 +1,69 @@
+// The seam between the engine core and whatever draws pixels (the SDL2 renderer in a window or
+// offscreen). The core owns one backend for the run and draws the display tree through it as
+// textured quads; textures are shared, so caches, sprites and texts may keep them alive, but a
+// texture must not outlive the backend that made it (the stage drops every texture first).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Bitmap.hpp"
+#include "engine/Color.hpp"
+#include "engine/Geometry.hpp"
+
+namespace engine {
+
+class Texture {
+public:
+    virtual ~Texture() = default;
+    virtual int width() const = 0;  // pixels
+    virtual int height() const = 0; // pixels
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// A text to rasterise. Sizes are in pixels: the core multiplies content units by the content scale
+// so that text stays sharp on dense screens.
+struct TextRequest {
+    std::string utf8;
+    std::string fontFile;     // path of a TTF file; empty means the default sans font
+    float pixelSize = 14;
+    int wrapWidth = 0;        // pixels; 0 means one line
+    TextAlign align = TextAlign::Left;
+};
+
+struct PixelSize {
+    int width = 0, height = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+
+    // Size of the drawing surface in pixels (the window, or the offscreen target).
+    virtual PixelSize outputSize() const = 0;
+
+    // An image file as a texture; nullptr when it cannot be read.
+    virtual std::shared_ptr<Texture> loadImage(const std::string& path) = 0;
+    virtual std::shared_ptr<Texture> createTexture(const Bitmap& bitmap) = 0;
+    // White, anti-aliased text; the core tints it with the text's fill colour. nullptr for an empty
+    // text or a missing font. A wrapped text is wrapWidth pixels wide at most.
+    virtual std::shared_ptr<Texture> renderText(const TextRequest& request) = 0;
+    // The size renderText would give, without making a texture.
+    virtual PixelSize measureText(const TextRequest& request) = 0;
+
+    virtual void beginFrame(Color clear) = 0;
+    // Draws the source region of the texture onto the quad whose corners are given in pixels, in the
+    // order top-left, top-right, bottom-right, bottom-left, multiplied by the tint (alpha included).
+    virtual void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4], Color tint) = 0;
+    // Clips later draws to the rectangle (pixels); nullopt clears the clip.
+    virtual void setClip(std::optional<PixelRect> clip) = 0;
+    virtual void endFrame() = 0; // presents the frame
+
+    // The last finished frame as a bitmap, and as a PNG file (false when it cannot be written).
+    virtual Bitmap readPixels() = 0;
+    virtual bool savePng(const std::string& path) = 0;
+};
+
+} // namespace engine
