@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libboost-dev
   libsqlite3-dev libsqlitecpp-dev
   googletest libgmock-dev libgtest-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth imagemagick sox libsox-fmt-mp3
+  fonts-dejavu-core xvfb xauth imagemagick sox libsox-fmt-mp3 librsvg2-bin
 )
 
 missing=()
