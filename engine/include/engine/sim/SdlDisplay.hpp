@@ -1,0 +1,56 @@
+// The desktop's screen: an SDL window (or, headless, an offscreen surface drawn by SDL's software
+// renderer), the RenderBackend that draws into it, and the pump that turns the window's mouse,
+// finger, key and window events into host events. The simulator's runner opens one for the run;
+// every texture it hands out must be dropped before it closes. SDL stays behind this header.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ContentArea.hpp"
+#include "engine/Input.hpp"
+#include "engine/RenderBackend.hpp"
+
+namespace engine::sim {
+
+struct DisplayConfig {
+    bool headless = false;         // offscreen surface, no window, always the software renderer
+    bool softwareRenderer = false; // window mode: force SDL's software renderer
+    int width = 360;               // pixels
+    int height = 640;              // pixels
+    std::string title = "plinkora";
+    std::string defaultFont; // TTF used when a text names none; empty: the bundled DejaVu Sans
+};
+
+// What the window reports, already in the engine's terms.
+struct HostEvent {
+    enum class Kind { Touch, Key, Quit, Suspend, Resume, Resized, Exposed };
+    Kind kind = Kind::Quit;
+    TouchPhase touchPhase = TouchPhase::Began;
+    float x = 0, y = 0; // content units
+    int touchId = 0;    // 0 is the mouse, fingers count from 1
+    KeyEvent key;
+    int width = 0, height = 0; // Resized: the new output size in pixels
+};
+
+class SdlDisplay {
+public:
+    // nullptr, with the reason in error, when SDL cannot give a window or renderer.
+    static std::unique_ptr<SdlDisplay> open(const DisplayConfig& config, std::string& error);
+    virtual ~SdlDisplay() = default;
+
+    virtual RenderBackend& backend() = 0;
+    // Events since the last call; touches are mapped from window pixels through the area's
+    // letterbox. Headless there is no window and nothing to report.
+    virtual std::vector<HostEvent> pollEvents(const ContentArea& area) = 0;
+    // Shows the last finished frame again (after the window was uncovered), without redrawing.
+    virtual void refresh() = 0;
+    // Waits for the vertical blank when the renderer presents with vsync.
+    virtual bool vsync() const = 0;
+};
+
+// The default font bundled with the game.
+std::string defaultFontPath();
+
+} // namespace engine::sim

@@ -1,0 +1,125 @@
+#include "engine/sim/SdlDisplay.hpp"
+
+#include <SDL.h>
+
+#include "sdl/SdlEvents.hpp"
+#include "sdl/SdlRenderBackend.hpp"
+
+namespace engine::sim {
+
+namespace {
+
+std::string sdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+class OffscreenDisplay final : public SdlDisplay {
+public:
+    ~OffscreenDisplay() override {
+        backend_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    bool open(const DisplayConfig& config, std::string& error) {
+        // Same pixel format as a desktop window surface, so offscreen frames match windowed ones.
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, config.width, config.height, 32, SDL_PIXELFORMAT_RGB888);
+        if (!surface_) return error = sdlError("offscreen surface"), false;
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!renderer_) return error = sdlError("software renderer"), false;
+        backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, surface_, config.defaultFont);
+        return true;
+    }
+    RenderBackend& backend() override { return *backend_; }
+    std::vector<HostEvent> pollEvents(const ContentArea&) override { return {}; }
+    void refresh() override {}
+    bool vsync() const override { return false; }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<sdl::SdlRenderBackend> backend_;
+};
+
+class WindowDisplay final : public SdlDisplay {
+public:
+    ~WindowDisplay() override {
+        backend_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    bool open(const DisplayConfig& config, std::string& error) {
+        // Fingers arrive as finger events; SDL's imitation mouse would send every touch twice.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = sdlError("video"), false;
+        videoReady_ = true;
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   config.width, config.height, SDL_WINDOW_RESIZABLE);
+        if (!window_) return error = sdlError("window"), false;
+        if (!config.softwareRenderer)
+            renderer_ = SDL_CreateRenderer(window_, -1,
+                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                               SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_)
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) return error = sdlError("renderer"), false;
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.defaultFont);
+        return true;
+    }
+    RenderBackend& backend() override { return *backend_; }
+    std::vector<HostEvent> pollEvents(const ContentArea& area) override {
+        std::vector<HostEvent> events;
+        sdl::WindowGeometry geometry;
+        SDL_GetWindowSize(window_, &geometry.windowWidth, &geometry.windowHeight);
+        geometry.outputWidth = backend_->outputSize().width;
+        geometry.outputHeight = backend_->outputSize().height;
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SDL_GetWindowSize(window_, &geometry.windowWidth, &geometry.windowHeight);
+                geometry.outputWidth = backend_->outputSize().width;
+                geometry.outputHeight = backend_->outputSize().height;
+            }
+            if (auto e = translator_.translate(event, area, geometry)) events.push_back(*e);
+        }
+        return events;
+    }
+    void refresh() override { backend_->refresh(); }
+    bool vsync() const override { return vsync_; }
+
+private:
+    bool videoReady_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool vsync_ = false;
+    std::unique_ptr<sdl::SdlRenderBackend> backend_;
+    sdl::EventTranslator translator_;
+};
+
+} // namespace
+
+std::string defaultFontPath() {
+    return std::string(PLINKORA_RESOURCE_DIR) + "/fonts/DejaVuSans.ttf";
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::open(const DisplayConfig& config, std::string& error) {
+    DisplayConfig c = config;
+    if (c.defaultFont.empty()) c.defaultFont = defaultFontPath();
+    if (c.width <= 0 || c.height <= 0) {
+        error = "display size must be positive";
+        return nullptr;
+    }
+    if (c.headless) {
+        auto display = std::make_unique<OffscreenDisplay>();
+        if (!display->open(c, error)) return nullptr;
+        return display;
+    }
+    auto display = std::make_unique<WindowDisplay>();
+    if (!display->open(c, error)) return nullptr;
+    return display;
+}
+
+} // namespace engine::sim

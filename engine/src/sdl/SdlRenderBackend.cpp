@@ -1,0 +1,255 @@
+#include "sdl/SdlRenderBackend.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::sdl {
+
+namespace {
+
+class SdlTexture final : public Texture {
+public:
+    SdlTexture(SDL_Texture* texture, std::weak_ptr<bool> rendererAlive)
+        : texture_(texture), alive_(std::move(rendererAlive)) {
+        SDL_QueryTexture(texture_, nullptr, nullptr, &width_, &height_);
+    }
+    ~SdlTexture() override {
+        if (!alive_.expired()) SDL_DestroyTexture(texture_);
+    }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    SDL_Texture* get() const { return texture_; }
+
+private:
+    SDL_Texture* texture_;
+    std::weak_ptr<bool> alive_;
+    int width_ = 0, height_ = 0;
+};
+
+Uint8 channel(float v) {
+    return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+int ttfAlign(TextAlign align) {
+    switch (align) {
+    case TextAlign::Center:
+        return TTF_WRAPPED_ALIGN_CENTER;
+    case TextAlign::Right:
+        return TTF_WRAPPED_ALIGN_RIGHT;
+    case TextAlign::Left:
+        break;
+    }
+    return TTF_WRAPPED_ALIGN_LEFT;
+}
+
+int fontPixels(float size) {
+    return std::max(1, int(std::lround(size)));
+}
+
+bool isWrapped(const TextRequest& r) {
+    return r.wrapWidth > 0 || r.utf8.find('\n') != std::string::npos;
+}
+
+} // namespace
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, std::string defaultFont)
+    : renderer_(renderer), surface_(surface), defaultFont_(std::move(defaultFont)) {
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    ttfReady_ = TTF_Init() == 0;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    *alive_ = false;
+    alive_.reset();
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ttfReady_) TTF_Quit();
+    if (frame_) SDL_DestroyTexture(frame_);
+}
+
+PixelSize SdlRenderBackend::outputSize() const {
+    if (surface_) return {surface_->w, surface_->h};
+    PixelSize size;
+    SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+    return size;
+}
+
+std::shared_ptr<Texture> SdlRenderBackend::wrap(SDL_Texture* texture) {
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return std::make_shared<SdlTexture>(texture, alive_);
+}
+
+std::shared_ptr<Texture> SdlRenderBackend::loadImage(const std::string& path) {
+    SDL_Surface* image = IMG_Load(path.c_str());
+    if (!image) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image);
+    SDL_FreeSurface(image);
+    return wrap(texture);
+}
+
+std::shared_ptr<Texture> SdlRenderBackend::createTexture(const Bitmap& bitmap) {
+    if (bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.rgba.size() < size_t(bitmap.width) * size_t(bitmap.height) * 4)
+        return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             bitmap.width, bitmap.height);
+    if (!texture) return nullptr;
+    SDL_UpdateTexture(texture, nullptr, bitmap.rgba.data(), bitmap.width * 4);
+    return wrap(texture);
+}
+
+TTF_Font* SdlRenderBackend::font(const std::string& file, int pixelSize) {
+    if (!ttfReady_) return nullptr;
+    const std::string& path = file.empty() ? defaultFont_ : file;
+    auto key = std::make_pair(path, pixelSize);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    // A font that fails to open is remembered as missing so it is not retried every frame.
+    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    fonts_.emplace(key, opened);
+    return opened;
+}
+
+SDL_Surface* SdlRenderBackend::rasterise(const TextRequest& request) {
+    if (request.utf8.empty()) return nullptr;
+    TTF_Font* f = font(request.fontFile, fontPixels(request.pixelSize));
+    if (!f) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    if (!isWrapped(request)) return TTF_RenderUTF8_Blended(f, request.utf8.c_str(), white);
+    TTF_SetFontWrappedAlign(f, ttfAlign(request.align));
+    return TTF_RenderUTF8_Blended_Wrapped(f, request.utf8.c_str(), white,
+                                          Uint32(std::max(0, request.wrapWidth)));
+}
+
+std::shared_ptr<Texture> SdlRenderBackend::renderText(const TextRequest& request) {
+    SDL_Surface* text = rasterise(request);
+    if (!text) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, text);
+    SDL_FreeSurface(text);
+    return wrap(texture);
+}
+
+PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
+    TTF_Font* f = font(request.fontFile, fontPixels(request.pixelSize));
+    if (!f) return {};
+    if (request.utf8.empty()) return {0, TTF_FontHeight(f)};
+    PixelSize size;
+    if (!isWrapped(request)) {
+        TTF_SizeUTF8(f, request.utf8.c_str(), &size.width, &size.height);
+        return size;
+    }
+    // SDL_ttf has no size query for wrapped text; laying it out is the only exact answer.
+    if (SDL_Surface* text = rasterise(request)) {
+        size = {text->w, text->h};
+        SDL_FreeSurface(text);
+    }
+    return size;
+}
+
+void SdlRenderBackend::ensureFrameTexture() {
+    PixelSize size;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
+    if (frame_) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
+        if (w == size.width && h == size.height) return;
+        SDL_DestroyTexture(frame_);
+    }
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               std::max(1, size.width), std::max(1, size.height));
+    if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+}
+
+void SdlRenderBackend::beginFrame(Color clear) {
+    if (!surface_) {
+        ensureFrameTexture();
+        SDL_SetRenderTarget(renderer_, frame_);
+    }
+    setClip(std::nullopt);
+    SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderBackend::drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
+                                Color tint) {
+    auto* sdlTexture = dynamic_cast<const SdlTexture*>(&texture);
+    if (!sdlTexture || clippedOut_ || tint.a <= 0) return;
+    const float tw = float(std::max(1, texture.width()));
+    const float th = float(std::max(1, texture.height()));
+    PixelRect src = source;
+    if (src.width <= 0 || src.height <= 0) src = {0, 0, texture.width(), texture.height()};
+    const float u0 = float(src.x) / tw, v0 = float(src.y) / th;
+    const float u1 = float(src.x + src.width) / tw, v1 = float(src.y + src.height) / th;
+    const SDL_Color color{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+    const SDL_Vertex vertices[4] = {
+        {{corners[0].x, corners[0].y}, color, {u0, v0}},
+        {{corners[1].x, corners[1].y}, color, {u1, v0}},
+        {{corners[2].x, corners[2].y}, color, {u1, v1}},
+        {{corners[3].x, corners[3].y}, color, {u0, v1}},
+    };
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, sdlTexture->get(), vertices, 4, indices, 6);
+}
+
+void SdlRenderBackend::setClip(std::optional<PixelRect> clip) {
+    clippedOut_ = clip && (clip->width <= 0 || clip->height <= 0);
+    if (!clip || clippedOut_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const SDL_Rect rect{clip->x, clip->y, clip->width, clip->height};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlRenderBackend::endFrame() {
+    if (surface_) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    refresh();
+}
+
+void SdlRenderBackend::refresh() {
+    if (surface_ || !frame_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+Bitmap SdlRenderBackend::readPixels() {
+    if (!surface_ && !frame_) return {};
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    if (!surface_) SDL_SetRenderTarget(renderer_, frame_);
+    int w = 0, h = 0;
+    if (surface_) {
+        w = surface_->w, h = surface_->h;
+    } else {
+        SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
+    }
+    Bitmap bitmap(w, h);
+    const SDL_Rect all{0, 0, w, h};
+    if (SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, bitmap.rgba.data(), w * 4) != 0)
+        bitmap = {};
+    if (!surface_) SDL_SetRenderTarget(renderer_, previous);
+    return bitmap;
+}
+
+bool SdlRenderBackend::savePng(const std::string& path) {
+    Bitmap bitmap = readPixels();
+    if (bitmap.width <= 0) return false;
+    SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(bitmap.rgba.data(), bitmap.width, bitmap.height,
+                                                            32, bitmap.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!image) return false;
+    const bool ok = IMG_SavePNG(image, path.c_str()) == 0;
+    SDL_FreeSurface(image);
+    return ok;
+}
+
+} // namespace engine::sdl

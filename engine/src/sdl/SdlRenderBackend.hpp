@@ -1,0 +1,61 @@
+// The RenderBackend over an SDL_Renderer: textures from bitmaps and image files, white text from
+// SDL_ttf (fonts cached by file and pixel size), quads through SDL_RenderGeometry, clipping and
+// read-back. In a window it draws into a frame texture so the last frame can be read back and shown
+// again; offscreen it draws straight into a surface with the software renderer. Owned by the
+// SdlDisplay; the renderer and window it is given stay the display's.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/RenderBackend.hpp"
+
+namespace engine::sdl {
+
+class SdlRenderBackend final : public RenderBackend {
+public:
+    // surface: the offscreen target when the renderer draws into one, else nullptr (a window).
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, std::string defaultFont);
+    ~SdlRenderBackend() override;
+
+    PixelSize outputSize() const override;
+    std::shared_ptr<Texture> loadImage(const std::string& path) override;
+    std::shared_ptr<Texture> createTexture(const Bitmap& bitmap) override;
+    std::shared_ptr<Texture> renderText(const TextRequest& request) override;
+    PixelSize measureText(const TextRequest& request) override;
+    void beginFrame(Color clear) override;
+    void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
+                  Color tint) override;
+    void setClip(std::optional<PixelRect> clip) override;
+    void endFrame() override;
+    Bitmap readPixels() override;
+    bool savePng(const std::string& path) override;
+
+    // Presents the last finished frame again.
+    void refresh();
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    std::shared_ptr<Texture> wrap(SDL_Texture* texture);
+    TTF_Font* font(const std::string& file, int pixelSize);
+    SDL_Surface* rasterise(const TextRequest& request);
+    void ensureFrameTexture();
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;
+    SDL_Texture* frame_ = nullptr; // window mode: what each frame is drawn into
+    std::string defaultFont_;
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    // Textures check this before they destroy themselves, so one that outlives the renderer leaks
+    // instead of freeing memory SDL already freed.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool clippedOut_ = false;
+    bool ttfReady_ = false;
+};
+
+} // namespace engine::sdl

@@ -1,0 +1,207 @@
+// Draws through the SDL backend offscreen and probes the pixels that come back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/sim/SdlDisplay.hpp"
+
+namespace {
+
+using namespace engine;
+using engine::sim::DisplayConfig;
+using engine::sim::SdlDisplay;
+
+Bitmap solid(int w, int h, Color c) {
+    Bitmap b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = b.pixel(x, y);
+            p[0] = uint8_t(c.r * 255), p[1] = uint8_t(c.g * 255), p[2] = uint8_t(c.b * 255),
+            p[3] = uint8_t(c.a * 255);
+        }
+    return b;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const Bitmap& b, int x, int y) {
+    const uint8_t* p = b.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+void quad(RenderBackend& r, const Texture& t, float x0, float y0, float x1, float y1, Color tint = kWhite,
+          PixelRect src = {}) {
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    r.drawQuad(t, src.width ? src : PixelRect{0, 0, t.width(), t.height()}, corners, tint);
+}
+
+class OffscreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        DisplayConfig config;
+        config.headless = true;
+        config.width = 120;
+        config.height = 80;
+        display = SdlDisplay::open(config, error);
+        ASSERT_TRUE(display) << error;
+    }
+    RenderBackend& r() { return display->backend(); }
+    std::unique_ptr<SdlDisplay> display;
+};
+
+TEST_F(OffscreenTest, QuadsAreTintedBlendedAndClipped) {
+    EXPECT_EQ(r().outputSize().width, 120);
+    EXPECT_EQ(r().outputSize().height, 80);
+    auto white = r().createTexture(solid(4, 4, kWhite));
+    ASSERT_TRUE(white);
+    r().beginFrame(Color{0, 0, 1, 1});
+    quad(r(), *white, 10, 10, 30, 30, Color{1, 0, 0, 1});    // opaque red
+    quad(r(), *white, 40, 10, 60, 30, Color{1, 1, 1, 0.5f}); // half-transparent white over blue
+    r().setClip(PixelRect{70, 10, 10, 20});
+    quad(r(), *white, 70, 10, 100, 30, Color{0, 1, 0, 1}); // only its left 10 pixels survive
+    r().setClip(std::nullopt);
+    r().endFrame();
+
+    Bitmap frame = r().readPixels();
+    ASSERT_EQ(frame.width, 120);
+    ASSERT_EQ(frame.height, 80);
+    auto red = at(frame, 20, 20);
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(red.g, 0);
+    EXPECT_EQ(red.b, 0);
+    auto mixed = at(frame, 50, 20);
+    EXPECT_NEAR(mixed.r, 128, 3);
+    EXPECT_NEAR(mixed.b, 255, 3);
+    EXPECT_EQ(at(frame, 75, 20).g, 255);
+    EXPECT_EQ(at(frame, 85, 20).g, 0);
+    auto background = at(frame, 5, 5);
+    EXPECT_EQ(background.b, 255);
+    EXPECT_EQ(background.r, 0);
+}
+
+TEST_F(OffscreenTest, SourceRegionPicksPartOfTheTexture) {
+    // Left half red, right half green: drawing the right half alone must show no red.
+    Bitmap two(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = two.pixel(x, y);
+            p[0] = x < 4 ? 255 : 0, p[1] = x < 4 ? 0 : 255, p[2] = 0, p[3] = 255;
+        }
+    auto t = r().createTexture(two);
+    r().beginFrame(kBlack);
+    quad(r(), *t, 0, 0, 40, 40, kWhite, PixelRect{4, 0, 4, 4});
+    r().endFrame();
+    Bitmap frame = r().readPixels();
+    for (int x : {2, 20, 37}) {
+        EXPECT_LT(at(frame, x, 20).r, 20) << x;
+        EXPECT_GT(at(frame, x, 20).g, 230) << x;
+    }
+}
+
+TEST_F(OffscreenTest, RotatedQuadCoversItsDiamond) {
+    auto white = r().createTexture(solid(2, 2, kWhite));
+    r().beginFrame(kBlack);
+    const Vec2 diamond[4] = {{60, 10}, {90, 40}, {60, 70}, {30, 40}};
+    r().drawQuad(*white, {0, 0, 2, 2}, diamond, kWhite);
+    r().endFrame();
+    Bitmap frame = r().readPixels();
+    EXPECT_GT(at(frame, 60, 40).r, 200);
+    EXPECT_LT(at(frame, 35, 15).r, 20); // a corner of the bounding box stays dark
+}
+
+TEST_F(OffscreenTest, TextIsWhiteAndAntiAliased) {
+    TextRequest text;
+    text.utf8 = "Héllo wörld";
+    text.pixelSize = 24;
+    auto t = r().renderText(text);
+    ASSERT_TRUE(t);
+    PixelSize measured = r().measureText(text);
+    EXPECT_EQ(measured.width, t->width());
+    EXPECT_EQ(measured.height, t->height());
+    EXPECT_GT(t->width(), 100);
+
+    r().beginFrame(kBlack);
+    quad(r(), *t, 0, 0, float(t->width()), float(t->height()), Color{1, 1, 0, 1});
+    r().endFrame();
+    Bitmap frame = r().readPixels();
+    int full = 0, partial = 0, blue = 0;
+    for (int y = 0; y < t->height(); ++y)
+        for (int x = 0; x < std::min(120, t->width()); ++x) {
+            auto p = at(frame, x, y);
+            if (p.r == 255) ++full;
+            if (p.r > 20 && p.r < 235) ++partial;
+            blue += p.b;
+        }
+    EXPECT_GT(full, 20);
+    EXPECT_GT(partial, 20) << "glyph edges should be blended";
+    EXPECT_EQ(blue, 0) << "the tint is multiplied in";
+}
+
+TEST_F(OffscreenTest, WrappedTextStaysInsideItsWidth) {
+    TextRequest text;
+    text.utf8 = "one two three four five six seven";
+    text.pixelSize = 16;
+    PixelSize oneLine = r().measureText(text);
+    text.wrapWidth = 100;
+    for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
+        text.align = align;
+        PixelSize wrapped = r().measureText(text);
+        EXPECT_LE(wrapped.width, 100);
+        EXPECT_GE(wrapped.height, 3 * oneLine.height);
+    }
+}
+
+TEST_F(OffscreenTest, NothingToDrawGivesNoTexture) {
+    TextRequest empty;
+    EXPECT_EQ(r().renderText(empty), nullptr);
+    EXPECT_GT(r().measureText(empty).height, 0) << "an empty text still takes a line";
+    TextRequest badFont;
+    badFont.utf8 = "x";
+    badFont.fontFile = "/nonexistent/font.ttf";
+    EXPECT_EQ(r().renderText(badFont), nullptr);
+    EXPECT_EQ(r().loadImage("/nonexistent/image.png"), nullptr);
+    EXPECT_EQ(r().createTexture(Bitmap{}), nullptr);
+}
+
+TEST_F(OffscreenTest, SavedPngLoadsBackWithTheSamePixels) {
+    auto white = r().createTexture(solid(1, 1, kWhite));
+    r().beginFrame(Color{0.2f, 0.4f, 0.6f, 1});
+    quad(r(), *white, 0, 0, 60, 80, Color{1, 0.5f, 0, 1});
+    r().endFrame();
+    const Bitmap before = r().readPixels();
+
+    auto dir = std::filesystem::temp_directory_path() / ("sim-png-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "frame.png").string();
+    ASSERT_TRUE(r().savePng(path));
+    EXPECT_FALSE(r().savePng((dir / "missing" / "frame.png").string()));
+
+    auto loaded = r().loadImage(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->width(), 120);
+    EXPECT_EQ(loaded->height(), 80);
+    r().beginFrame(kBlack);
+    quad(r(), *loaded, 0, 0, 120, 80);
+    r().endFrame();
+    const Bitmap after = r().readPixels();
+    EXPECT_EQ(before.rgba, after.rgba);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(OffscreenDisplay, TextureOutlivingTheDisplayIsHarmless) {
+    std::string error;
+    DisplayConfig config;
+    config.headless = true;
+    auto display = SdlDisplay::open(config, error);
+    ASSERT_TRUE(display) << error;
+    auto t = display->backend().createTexture(solid(2, 2, kWhite));
+    display.reset();
+    EXPECT_EQ(t->width(), 2);
+    t.reset();
+}
+
+} // namespace
