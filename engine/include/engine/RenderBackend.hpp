@@ -27,9 +27,10 @@ enum class TextAlign { Left, Center, Right };
 // so that text stays sharp on dense screens.
 struct TextRequest {
     std::string utf8;
-    std::string fontFile;     // path of a TTF file; empty means the default sans font
+    std::string fontFile; // path of a TTF file; empty means the default sans font
+    bool bold = false;    // with no fontFile: the default bold sans font
     float pixelSize = 14;
-    int wrapWidth = 0;        // pixels; 0 means one line
+    int wrapWidth = 0; // pixels; 0 means one line
     TextAlign align = TextAlign::Left;
 };
 
@@ -56,7 +57,8 @@ public:
     virtual void beginFrame(Color clear) = 0;
     // Draws the source region of the texture onto the quad whose corners are given in pixels, in the
     // order top-left, top-right, bottom-right, bottom-left, multiplied by the tint (alpha included).
-    virtual void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4], Color tint) = 0;
+    virtual void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
+                          Color tint) = 0;
     // Clips later draws to the rectangle (pixels); nullopt clears the clip.
     virtual void setClip(std::optional<PixelRect> clip) = 0;
     virtual void endFrame() = 0; // presents the frame

@@ -1,0 +1,39 @@
+// A scene: one screen of the game with its own view group and the four life-cycle handlers.
+// create(params) builds the view the first time the scene is shown (and again after it was
+// destroyed); show and hide run twice each, phase Will before and Did after the change on screen;
+// destroy runs before the view is discarded. The SceneManager owns every created scene; a scene owns
+// its view, and through it everything drawn in it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Group.hpp"
+
+namespace engine {
+
+enum class ScenePhase { Will, Did };
+const char* toString(ScenePhase phase); // "will", "did"
+
+class Scene {
+public:
+    virtual ~Scene() = default;
+
+    virtual void create(const nlohmann::json& /*params*/) {}
+    virtual void show(ScenePhase /*phase*/, const nlohmann::json& /*params*/) {}
+    virtual void hide(ScenePhase /*phase*/) {}
+    virtual void destroy() {}
+
+    Group& view() const { return *view_; }
+    const std::shared_ptr<Group>& viewPtr() const { return view_; }
+    const std::string& sceneName() const { return name_; }
+
+private:
+    friend class SceneManager;
+    std::shared_ptr<Group> view_;
+    std::string name_;
+};
+
+} // namespace engine

@@ -1,0 +1,37 @@
+// The activity spinner widget: a ring of anti-aliased dots of fading opacity that turns in steps
+// while started. A group (50 x 50 content units by default) made by newSpinner; its turning is a
+// repeating timer that the spinner owns, so it ends with the spinner.
+#pragma once
+
+#include <memory>
+
+#include "engine/Group.hpp"
+#include "engine/Timer.hpp"
+
+namespace engine {
+
+struct SpinnerOptions {
+    float x = 0, y = 0; // centre
+    float width = 50, height = 50;
+    Color color = Color{0.25f, 0.25f, 0.25f, 1};
+    int dots = 12;
+    double stepMs = 1000.0 / 12; // one dot further per step: a turn a second
+};
+
+class Spinner : public Group {
+public:
+    Spinner(std::weak_ptr<DisplayContext> context, std::weak_ptr<detail::TimerQueue> timers,
+            const SpinnerOptions& options);
+    void start();
+    void stop();
+    bool isSpinning() const { return timer_.active(); }
+
+private:
+    std::weak_ptr<detail::TimerQueue> timers_;
+    SpinnerOptions options_;
+    Timer timer_;
+};
+
+std::shared_ptr<Spinner> newSpinner(Group& parent, Timers& timers, const SpinnerOptions& options = {});
+
+} // namespace engine

@@ -1,0 +1,59 @@
+// A text object: UTF-8 text in the default sans font, its bold face, or a TTF file, at a size in
+// content units, tinted by its fill colour. One line, or a text area (a width, optionally a height,
+// and an alignment) in which the text wraps. The backend rasterises it at the stage's pixel scale.
+// Made by newText (Display.hpp).
+#pragma once
+
+#include <string>
+
+#include "engine/DisplayObject.hpp"
+#include "engine/RenderBackend.hpp"
+
+namespace engine {
+
+struct TextOptions {
+    std::string text;
+    float x = 0, y = 0;
+    float width = 0;                   // > 0 makes a text area that wraps at this width
+    float height = 0;                  // of a text area; 0 means as high as its text
+    std::string fontFile;              // a TTF path (resources-relative or absolute); empty: the default font
+    bool bold = false;                 // with no font file: the default bold font
+    float fontSize = 14;               // content units
+    TextAlign align = TextAlign::Left; // within a text area
+};
+
+class Text : public DisplayObject {
+public:
+    Text(std::weak_ptr<DisplayContext> context, const TextOptions& options);
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& utf8);
+    float fontSize() const { return fontSize_; }
+    void setFontSize(float size);
+    TextAlign align() const { return align_; }
+    void setAlign(TextAlign align);
+    bool isTextArea() const { return areaWidth_ > 0; }
+
+    float width() const override;
+    float height() const override;
+    // A text area takes a new width or height; a one-line text keeps its measured size.
+    void setWidth(float w) override;
+    void setHeight(float h) override;
+    void draw(DrawContext& dc, const Affine& toPixels, float alpha) const override;
+
+    // What the backend is asked to rasterise, at the given pixels per content unit.
+    TextRequest request(float pixelScale) const;
+
+private:
+    void measure() const;
+    std::string text_;
+    std::string fontFile_;
+    bool bold_;
+    float fontSize_;
+    TextAlign align_;
+    float areaWidth_, areaHeight_;
+    mutable bool measured_ = false;
+    mutable float measuredW_ = 0, measuredH_ = 0;
+};
+
+} // namespace engine
