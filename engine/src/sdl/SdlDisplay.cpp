@@ -26,7 +26,8 @@ public:
         if (!surface_) return error = sdlError("offscreen surface"), false;
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (!renderer_) return error = sdlError("software renderer"), false;
-        backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, surface_, config.defaultFont);
+        backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, surface_, config.width, config.height,
+                                                           config.defaultFont);
         return true;
     }
     RenderBackend& backend() override { return *backend_; }
@@ -66,23 +67,18 @@ public:
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.defaultFont);
+        backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.width, config.height,
+                                                           config.defaultFont);
         return true;
     }
     RenderBackend& backend() override { return *backend_; }
     std::vector<HostEvent> pollEvents(const ContentArea& area) override {
         std::vector<HostEvent> events;
-        sdl::WindowGeometry geometry;
-        SDL_GetWindowSize(window_, &geometry.windowWidth, &geometry.windowHeight);
-        geometry.outputWidth = backend_->outputSize().width;
-        geometry.outputHeight = backend_->outputSize().height;
+        sdl::WindowGeometry geometry = this->geometry();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                SDL_GetWindowSize(window_, &geometry.windowWidth, &geometry.windowHeight);
-                geometry.outputWidth = backend_->outputSize().width;
-                geometry.outputHeight = backend_->outputSize().height;
-            }
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                geometry = this->geometry();
             if (auto e = translator_.translate(event, area, geometry)) events.push_back(*e);
         }
         return events;
@@ -91,6 +87,15 @@ public:
     bool vsync() const override { return vsync_; }
 
 private:
+    sdl::WindowGeometry geometry() const {
+        sdl::WindowGeometry g;
+        SDL_GetWindowSize(window_, &g.windowWidth, &g.windowHeight);
+        g.frameWidth = backend_->outputSize().width;
+        g.frameHeight = backend_->outputSize().height;
+        g.frame = backend_->fitInto(g.windowWidth, g.windowHeight);
+        return g;
+    }
+
     bool videoReady_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -39,16 +39,13 @@ std::optional<std::string> keyName(SDL_Keycode key) {
 
 HostEvent EventTranslator::touch(TouchPhase phase, int id, float windowX, float windowY,
                                  const ContentArea& area, const WindowGeometry& geometry) const {
-    // Mouse positions are in window coordinates, which differ from drawable pixels on dense screens.
-    const float sx = geometry.windowWidth > 0 ? float(geometry.outputWidth) / float(geometry.windowWidth) : 1;
-    const float sy =
-        geometry.windowHeight > 0 ? float(geometry.outputHeight) / float(geometry.windowHeight) : 1;
-    HostEvent e;
-    e.kind = HostEvent::Kind::Touch;
+    // The frame may be zoomed inside the window: undo that, then the game's letterbox.
+    const float zoom = geometry.frame.w > 0 ? float(geometry.frameWidth) / geometry.frame.w : 1;
+    HostEvent e = hostEvent(HostEvent::Kind::Touch);
     e.touchPhase = phase;
     e.touchId = id;
-    e.x = area.toContentX(windowX * sx);
-    e.y = area.toContentY(windowY * sy);
+    e.x = area.toContentX((windowX - geometry.frame.x) * zoom);
+    e.y = area.toContentY((windowY - geometry.frame.y) * zoom);
     return e;
 }
 
@@ -115,8 +112,8 @@ std::optional<HostEvent> EventTranslator::translate(const SDL_Event& event, cons
             return hostEvent(HostEvent::Kind::Resume);
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             HostEvent e = hostEvent(HostEvent::Kind::Resized);
-            e.width = geometry.outputWidth;
-            e.height = geometry.outputHeight;
+            e.width = geometry.windowWidth;
+            e.height = geometry.windowHeight;
             return e;
         }
         case SDL_WINDOWEVENT_EXPOSED:

@@ -21,7 +21,8 @@ std::optional<std::string> keyName(SDL_Keycode key);
 
 struct WindowGeometry {
     int windowWidth = 0, windowHeight = 0; // window coordinates (what mouse events use)
-    int outputWidth = 0, outputHeight = 0; // drawable pixels (what the letterbox is computed for)
+    SDL_FRect frame{};                     // where the frame is shown, in window coordinates
+    int frameWidth = 0, frameHeight = 0;   // the frame's pixels (the device's screen)
 };
 
 class EventTranslator {

@@ -54,8 +54,10 @@ bool isWrapped(const TextRequest& r) {
 
 } // namespace
 
-SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, std::string defaultFont)
-    : renderer_(renderer), surface_(surface), defaultFont_(std::move(defaultFont)) {
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
+                                   std::string defaultFont)
+    : renderer_(renderer), surface_(surface), width_(surface ? surface->w : width),
+      height_(surface ? surface->h : height), defaultFont_(std::move(defaultFont)) {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     ttfReady_ = TTF_Init() == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -71,10 +73,7 @@ SdlRenderBackend::~SdlRenderBackend() {
 }
 
 PixelSize SdlRenderBackend::outputSize() const {
-    if (surface_) return {surface_->w, surface_->h};
-    PixelSize size;
-    SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
-    return size;
+    return {width_, height_};
 }
 
 std::shared_ptr<Texture> SdlRenderBackend::wrap(SDL_Texture* texture) {
@@ -152,18 +151,12 @@ PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
 }
 
 void SdlRenderBackend::ensureFrameTexture() {
-    PixelSize size;
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_GetRendererOutputSize(renderer_, &size.width, &size.height);
-    if (frame_) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
-        if (w == size.width && h == size.height) return;
-        SDL_DestroyTexture(frame_);
-    }
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               std::max(1, size.width), std::max(1, size.height));
-    if (frame_) SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    if (frame_) return;
+    frame_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!frame_) return;
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
 }
 
 void SdlRenderBackend::beginFrame(Color clear) {
@@ -215,11 +208,22 @@ void SdlRenderBackend::endFrame() {
     refresh();
 }
 
+SDL_FRect SdlRenderBackend::fitInto(int windowWidth, int windowHeight) const {
+    const float scale = std::min(float(windowWidth) / float(width_), float(windowHeight) / float(height_));
+    const float w = float(width_) * scale, h = float(height_) * scale;
+    return {(float(windowWidth) - w) / 2, (float(windowHeight) - h) / 2, w, h};
+}
+
 void SdlRenderBackend::refresh() {
     if (surface_ || !frame_) return;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_FRect where = fitInto(w, h);
+    SDL_RenderCopyF(renderer_, frame_, nullptr, &where);
     SDL_RenderPresent(renderer_);
 }
 

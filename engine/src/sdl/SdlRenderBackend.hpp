@@ -1,8 +1,9 @@
 // The RenderBackend over an SDL_Renderer: textures from bitmaps and image files, white text from
 // SDL_ttf (fonts cached by file and pixel size), quads through SDL_RenderGeometry, clipping and
-// read-back. In a window it draws into a frame texture so the last frame can be read back and shown
-// again; offscreen it draws straight into a surface with the software renderer. Owned by the
-// SdlDisplay; the renderer and window it is given stay the display's.
+// read-back. Offscreen it draws straight into a surface with the software renderer. In a window it
+// draws into a frame texture of the device's screen size, which each present scales to fit the
+// window (like a simulator's zoom), so the game's screen never changes size and the last frame can
+// be read back and shown again. Owned by the SdlDisplay; the renderer it is given stays the display's.
 #pragma once
 
 #include <SDL.h>
@@ -19,8 +20,10 @@ namespace engine::sdl {
 
 class SdlRenderBackend final : public RenderBackend {
 public:
-    // surface: the offscreen target when the renderer draws into one, else nullptr (a window).
-    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, std::string defaultFont);
+    // surface: the offscreen target when the renderer draws into one, else nullptr (a window, whose
+    // frame is width x height pixels).
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
+                     std::string defaultFont);
     ~SdlRenderBackend() override;
 
     PixelSize outputSize() const override;
@@ -38,6 +41,8 @@ public:
 
     // Presents the last finished frame again.
     void refresh();
+    // Where the frame appears in a window of that size (the same rule as refresh uses).
+    SDL_FRect fitInto(int windowWidth, int windowHeight) const;
     SDL_Renderer* renderer() const { return renderer_; }
 
 private:
@@ -48,6 +53,7 @@ private:
 
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
+    int width_, height_;
     SDL_Texture* frame_ = nullptr; // window mode: what each frame is drawn into
     std::string defaultFont_;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;

@@ -17,21 +17,23 @@ namespace engine::sim {
 struct DisplayConfig {
     bool headless = false;         // offscreen surface, no window, always the software renderer
     bool softwareRenderer = false; // window mode: force SDL's software renderer
-    int width = 360;               // pixels
-    int height = 640;              // pixels
+    int width = 360;               // the device's screen in pixels (also the window's first size)
+    int height = 640;
     std::string title = "plinkora";
     std::string defaultFont; // TTF used when a text names none; empty: the bundled DejaVu Sans
 };
 
 // What the window reports, already in the engine's terms.
 struct HostEvent {
-    enum class Kind { Touch, Key, Quit, Suspend, Resume, Resized, Exposed };
+    // Exposed: the window needs the last frame shown again; Redraw: the last frame was lost and must
+    // be drawn anew; Resized: the window changed size (the game's screen does not: it is zoomed).
+    enum class Kind { Touch, Key, Quit, Suspend, Resume, Resized, Exposed, Redraw };
     Kind kind = Kind::Quit;
     TouchPhase touchPhase = TouchPhase::Began;
     float x = 0, y = 0; // content units
     int touchId = 0;    // 0 is the mouse, fingers count from 1
     KeyEvent key;
-    int width = 0, height = 0; // Resized: the new output size in pixels
+    int width = 0, height = 0; // Resized: the window's new size
 };
 
 class SdlDisplay {

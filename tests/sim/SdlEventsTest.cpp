@@ -1,0 +1,194 @@
+// Window events as the game hears them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/sim/SdlDisplay.hpp"
+#include "sdl/SdlEvents.hpp"
+
+namespace {
+
+using namespace engine;
+using engine::sdl::EventTranslator;
+using engine::sdl::WindowGeometry;
+using engine::sim::HostEvent;
+using Kind = HostEvent::Kind;
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.which = which;
+    return e;
+}
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+SDL_Event window(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+// A 360x640 screen shown zoomed 2x in a 1000x1280 window: 140 pixels of bar on each side.
+struct Zoomed {
+    ContentArea area = ContentArea::forScreen(360, 640);
+    WindowGeometry geometry{1000, 1280, SDL_FRect{140, 0, 720, 1280}, 360, 640};
+    float contentX(float windowX) const { return area.toContentX((windowX - 140) / 2); }
+    float contentY(float windowY) const { return area.toContentY(windowY / 2); }
+};
+
+TEST(SdlEvents, MouseIsTouchZeroWhileTheLeftButtonIsHeld) {
+    Zoomed z;
+    EventTranslator t;
+    EXPECT_FALSE(t.translate(mouseMotion(300, 300), z.area, z.geometry)) << "hovering is not touching";
+    EXPECT_FALSE(
+        t.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_RIGHT), z.area, z.geometry));
+    EXPECT_FALSE(t.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
+                             z.area, z.geometry))
+        << "SDL's imitation of a finger";
+
+    auto down = t.translate(mouseButton(SDL_MOUSEBUTTONDOWN, 500, 640), z.area, z.geometry);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind, Kind::Touch);
+    EXPECT_EQ(down->touchPhase, TouchPhase::Began);
+    EXPECT_EQ(down->touchId, 0);
+    EXPECT_NEAR(down->x, z.area.width / 2.0f, 0.01f) << "the window's centre is the content's centre";
+    EXPECT_NEAR(down->y, z.area.height / 2.0f, 0.01f);
+
+    auto moved = t.translate(mouseMotion(140, 0), z.area, z.geometry);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->touchPhase, TouchPhase::Moved);
+    EXPECT_NEAR(moved->x, z.contentX(140), 0.01f);
+    EXPECT_NEAR(moved->y, z.contentY(0), 0.01f);
+
+    auto up = t.translate(mouseButton(SDL_MOUSEBUTTONUP, 860, 1280), z.area, z.geometry);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->touchPhase, TouchPhase::Ended);
+    EXPECT_NEAR(up->x, z.contentX(860), 0.01f);
+    EXPECT_FALSE(t.translate(mouseMotion(300, 300), z.area, z.geometry));
+    EXPECT_FALSE(t.translate(mouseButton(SDL_MOUSEBUTTONUP, 300, 300), z.area, z.geometry)) << "no second up";
+}
+
+TEST(SdlEvents, FingersGetTheirOwnTouchIds) {
+    Zoomed z;
+    EventTranslator t;
+    auto a = t.translate(finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f), z.area, z.geometry);
+    auto b = t.translate(finger(SDL_FINGERDOWN, 91, 0.25f, 0.5f), z.area, z.geometry);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->touchId, 1);
+    EXPECT_EQ(b->touchId, 2);
+    EXPECT_NEAR(a->x, z.area.width / 2.0f, 0.01f);
+    EXPECT_NEAR(b->x, z.contentX(250), 0.01f);
+    auto bMoved = t.translate(finger(SDL_FINGERMOTION, 91, 0.3f, 0.5f), z.area, z.geometry);
+    ASSERT_TRUE(bMoved);
+    EXPECT_EQ(bMoved->touchId, 2);
+    auto aUp = t.translate(finger(SDL_FINGERUP, 77, 0.5f, 0.5f), z.area, z.geometry);
+    ASSERT_TRUE(aUp);
+    EXPECT_EQ(aUp->touchId, 1);
+    EXPECT_EQ(aUp->touchPhase, TouchPhase::Ended);
+    EXPECT_FALSE(t.translate(finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), z.area, z.geometry));
+}
+
+TEST(SdlEvents, KeyNames) {
+    const std::pair<SDL_Keycode, const char*> named[] = {
+        {SDLK_a, "a"},         {SDLK_z, "z"},          {SDLK_ESCAPE, "back"},    {SDLK_AC_BACK, "back"},
+        {SDLK_SPACE, "space"}, {SDLK_UP, "up"},        {SDLK_DOWN, "down"},      {SDLK_LEFT, "left"},
+        {SDLK_RIGHT, "right"}, {SDLK_RETURN, "enter"}, {SDLK_KP_ENTER, "enter"},
+    };
+    for (auto [code, name] : named)
+        EXPECT_EQ(sdl::keyName(code), std::optional<std::string>(name)) << name;
+    EXPECT_FALSE(sdl::keyName(SDLK_F1));
+    EXPECT_FALSE(sdl::keyName(SDLK_LSHIFT));
+
+    Zoomed z;
+    EventTranslator t;
+    auto down = t.translate(key(SDL_KEYDOWN, SDLK_ESCAPE), z.area, z.geometry);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind, Kind::Key);
+    EXPECT_EQ(down->key.keyName, "back");
+    EXPECT_EQ(down->key.phase, KeyPhase::Down);
+    EXPECT_FALSE(t.translate(key(SDL_KEYDOWN, SDLK_ESCAPE, true), z.area, z.geometry)) << "auto-repeat";
+    auto up = t.translate(key(SDL_KEYUP, SDLK_ESCAPE), z.area, z.geometry);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->key.phase, KeyPhase::Up);
+    EXPECT_FALSE(t.translate(key(SDL_KEYDOWN, SDLK_F1), z.area, z.geometry));
+}
+
+TEST(SdlEvents, WindowLifeBecomesApplicationEvents) {
+    Zoomed z;
+    EventTranslator t;
+    auto kindOf = [&](const SDL_Event& e) -> std::optional<Kind> {
+        auto h = t.translate(e, z.area, z.geometry);
+        return h ? std::optional<Kind>(h->kind) : std::nullopt;
+    };
+    EXPECT_EQ(kindOf(window(SDL_WINDOWEVENT_FOCUS_GAINED)), std::nullopt) << "starting focused is no resume";
+    EXPECT_EQ(kindOf(window(SDL_WINDOWEVENT_FOCUS_LOST)), Kind::Suspend);
+    EXPECT_EQ(kindOf(window(SDL_WINDOWEVENT_FOCUS_LOST)), std::nullopt);
+    EXPECT_EQ(kindOf(window(SDL_WINDOWEVENT_FOCUS_GAINED)), Kind::Resume);
+    EXPECT_EQ(kindOf(window(SDL_WINDOWEVENT_EXPOSED)), Kind::Exposed);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(kindOf(quit), Kind::Quit);
+    auto resized = t.translate(window(SDL_WINDOWEVENT_SIZE_CHANGED), z.area, z.geometry);
+    ASSERT_TRUE(resized);
+    EXPECT_EQ(resized->kind, Kind::Resized);
+    EXPECT_EQ(resized->width, 1000);
+}
+
+// A real window on SDL's offscreen video driver: the frame keeps the device's size and pushed
+// events come back translated.
+TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
+    std::string error;
+    sim::DisplayConfig config;
+    config.softwareRenderer = true;
+    config.width = 90;
+    config.height = 160;
+    auto display = sim::SdlDisplay::open(config, error);
+    if (!display) GTEST_SKIP() << "no video driver here: " << error;
+    RenderBackend& r = display->backend();
+    EXPECT_EQ(r.outputSize().width, 90);
+    EXPECT_EQ(r.outputSize().height, 160);
+    r.beginFrame(Color{0, 1, 0, 1});
+    r.endFrame();
+    display->refresh();
+    Bitmap frame = r.readPixels();
+    ASSERT_EQ(frame.width, 90);
+    EXPECT_EQ(frame.pixel(45, 80)[1], 255);
+    EXPECT_EQ(frame.pixel(45, 80)[0], 0);
+
+    const ContentArea area = ContentArea::forScreen(90, 160);
+    display->pollEvents(area); // whatever the window said when it opened
+    SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, 45, 80);
+    SDL_PushEvent(&down);
+    SDL_Event k = key(SDL_KEYDOWN, SDLK_SPACE);
+    SDL_PushEvent(&k);
+    auto events = display->pollEvents(area);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::Touch);
+    EXPECT_NEAR(events[0].x, area.width / 2.0f, 0.5f);
+    EXPECT_EQ(events[1].key.keyName, "space");
+}
+
+} // namespace
