@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/sim/SdlAudio.hpp"
+
+namespace {
+
+const std::string kTone = std::string(PLINKORA_SIM_TEST_DIR) + "/data/tone.mp3";
+const std::string kNotSound = std::string(PLINKORA_SIM_TEST_DIR) + "/CMakeLists.txt";
+
+TEST(SdlAudio, LoadsMp3AndRefusesWhatIsNotSound) {
+    std::string note;
+    auto audio = engine::sim::openSdlAudio(note);
+    ASSERT_TRUE(note.empty()) << "the dummy driver should open: " << note;
+    auto tone = audio->loadSound(kTone);
+    ASSERT_TRUE(tone);
+    EXPECT_EQ(tone->path(), kTone);
+    audio->play(*tone);
+    audio->play(*tone);
+    EXPECT_EQ(audio->loadSound("/nonexistent/click.mp3"), nullptr);
+    EXPECT_EQ(audio->loadSound(kNotSound), nullptr);
+}
+
+TEST(SdlAudio, WithoutADeviceTheGameRunsSilent) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::string note;
+    auto audio = engine::sim::openSdlAudio(note);
+    if (before)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+
+    EXPECT_FALSE(note.empty());
+    auto tone = audio->loadSound(kTone);
+    ASSERT_TRUE(tone) << "a readable file still counts as loaded";
+    audio->play(*tone);
+    EXPECT_EQ(audio->loadSound("/nonexistent/click.mp3"), nullptr);
+}
+
+TEST(SdlAudio, SoundOutlivingTheBackendIsHarmless) {
+    std::string note;
+    auto audio = engine::sim::openSdlAudio(note);
+    auto tone = audio->loadSound(kTone);
+    audio.reset();
+    tone.reset();
+}
+
+} // namespace
