@@ -3,6 +3,7 @@
 // A plain value type owned by whoever made it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

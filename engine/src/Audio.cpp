@@ -1,0 +1,24 @@
+#include "engine/Audio.hpp"
+
+#include <fstream>
+
+namespace engine {
+
+namespace {
+class SilentSound : public Sound {
+public:
+    explicit SilentSound(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const override { return path_; }
+
+private:
+    std::string path_;
+};
+} // namespace
+
+std::shared_ptr<Sound> NullAudioBackend::loadSound(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.good()) return nullptr;
+    return std::make_shared<SilentSound>(path);
+}
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/NullRenderBackend.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+class SizeOnlyTexture : public Texture {
+public:
+    SizeOnlyTexture(int w, int h) : w_(w), h_(h) {}
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+
+private:
+    int w_, h_;
+};
+
+size_t codePoints(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+} // namespace
+
+std::shared_ptr<Texture> NullRenderBackend::loadImage(const std::string& path) {
+    // The size is all a logic test needs, and a PNG states it in its header.
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return nullptr;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(sig, sig + 8, h)) return nullptr;
+    auto be32 = [&](int at) {
+        return int(h[at]) << 24 | int(h[at + 1]) << 16 | int(h[at + 2]) << 8 | int(h[at + 3]);
+    };
+    const int w = be32(16), ht = be32(20);
+    if (w <= 0 || ht <= 0) return nullptr;
+    ++imagesLoaded;
+    return std::make_shared<SizeOnlyTexture>(w, ht);
+}
+
+std::shared_ptr<Texture> NullRenderBackend::createTexture(const Bitmap& bitmap) {
+    ++texturesCreated;
+    return std::make_shared<SizeOnlyTexture>(bitmap.width, bitmap.height);
+}
+
+PixelSize NullRenderBackend::measureText(const TextRequest& r) {
+    const float charWidth = 0.6f * r.pixelSize;
+    size_t lines = 0;
+    float widest = 0;
+    std::string_view rest = r.utf8;
+    while (true) {
+        const size_t nl = rest.find('\n');
+        const size_t n = codePoints(rest.substr(0, nl));
+        if (r.wrapWidth > 0 && charWidth > 0) {
+            const size_t perLine = std::max<size_t>(1, size_t(float(r.wrapWidth) / charWidth));
+            lines += std::max<size_t>(1, (n + perLine - 1) / perLine);
+            widest = std::max(widest, float(std::min(n, perLine)) * charWidth);
+        } else {
+            ++lines;
+            widest = std::max(widest, float(n) * charWidth);
+        }
+        if (nl == std::string_view::npos) break;
+        rest = rest.substr(nl + 1);
+    }
+    return PixelSize{int(std::ceil(widest)), int(std::ceil(float(lines) * r.pixelSize))};
+}
+
+std::shared_ptr<Texture> NullRenderBackend::renderText(const TextRequest& request) {
+    if (request.utf8.empty()) return nullptr;
+    ++textsRendered;
+    const PixelSize s = measureText(request);
+    return std::make_shared<SizeOnlyTexture>(std::max(1, s.width), std::max(1, s.height));
+}
+
+void NullRenderBackend::beginFrame(Color) {
+    ++framesBegun;
+    lastFrame.clear();
+}
+
+void NullRenderBackend::drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
+                                 Color tint) {
+    Draw d;
+    d.textureWidth = texture.width();
+    d.textureHeight = texture.height();
+    d.source = source;
+    for (int i = 0; i < 4; ++i)
+        d.corners[i] = corners[i];
+    d.tint = tint;
+    lastFrame.push_back(d);
+}
+
+bool NullRenderBackend::savePng(const std::string&) {
+    return false;
+}
+
+} // namespace engine
