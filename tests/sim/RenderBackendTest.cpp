@@ -102,6 +102,25 @@ TEST_F(OffscreenTest, SourceRegionPicksPartOfTheTexture) {
     }
 }
 
+TEST_F(OffscreenTest, ScaledShapeEdgesDoNotDarken) {
+    // A white square inside a transparent (black) border, zoomed onto white: filtering must not pull
+    // the border's black into the edge.
+    Bitmap shape(6, 6);
+    for (int y = 2; y < 4; ++y)
+        for (int x = 2; x < 4; ++x)
+            std::fill(shape.pixel(x, y), shape.pixel(x, y) + 4, uint8_t(255));
+    auto t = r().createTexture(shape);
+    r().beginFrame(kWhite);
+    quad(r(), *t, 0, 0, 60, 60);
+    r().endFrame();
+    Bitmap frame = r().readPixels();
+    int darkest = 255;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            darkest = std::min(darkest, at(frame, x, y).r);
+    EXPECT_GT(darkest, 245);
+}
+
 TEST_F(OffscreenTest, RotatedQuadCoversItsDiamond) {
     auto white = r().createTexture(solid(2, 2, kWhite));
     r().beginFrame(kBlack);

@@ -52,6 +52,32 @@ bool isWrapped(const TextRequest& r) {
     return r.wrapWidth > 0 || r.utf8.find('\n') != std::string::npos;
 }
 
+// Linear filtering mixes a transparent texel's colour into its visible neighbours. Shapes leave
+// their transparent pixels black, which would draw a dark seam around every edge once the texture is
+// scaled; giving those pixels the colour of the visible pixels beside them keeps edges clean.
+Bitmap withEdgeColour(const Bitmap& in) {
+    Bitmap out = in;
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) {
+            if (in.pixel(x, y)[3] != 0) continue;
+            unsigned sum[3] = {0, 0, 0}, weight = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= in.width || ny >= in.height) continue;
+                    const uint8_t* n = in.pixel(nx, ny);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += unsigned(n[c]) * n[3];
+                    weight += n[3];
+                }
+            if (weight == 0) continue;
+            uint8_t* p = out.pixel(x, y);
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(sum[c] / weight);
+        }
+    return out;
+}
+
 } // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
@@ -98,7 +124,8 @@ std::shared_ptr<Texture> SdlRenderBackend::createTexture(const Bitmap& bitmap) {
     SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                              bitmap.width, bitmap.height);
     if (!texture) return nullptr;
-    SDL_UpdateTexture(texture, nullptr, bitmap.rgba.data(), bitmap.width * 4);
+    const Bitmap upload = withEdgeColour(bitmap);
+    SDL_UpdateTexture(texture, nullptr, upload.rgba.data(), bitmap.width * 4);
     return wrap(texture);
 }
 
