@@ -91,6 +91,7 @@ void NullRenderBackend::drawQuad(const Texture& texture, const PixelRect& source
     for (int i = 0; i < 4; ++i)
         d.corners[i] = corners[i];
     d.tint = tint;
+    d.clip = clip_;
     lastFrame.push_back(d);
 }
 

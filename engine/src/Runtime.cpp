@@ -39,13 +39,21 @@ void Runtime::advance(double ms) {
     nowMs_ += std::max(0.0, ms);
     ++frames_;
     touches_->now = nowMs_;
+    renderedLast_ = false;
+    // Once an error has stopped the run nothing more of the step runs.
     runPosted();
+    if (stopped()) return;
     timers_->advance(nowMs_);
+    if (stopped()) return;
     transitions_->advance(nowMs_);
+    if (stopped()) return;
     scenes_->advance(nowMs_);
+    if (stopped()) return;
     frame_.emit(FrameEvent{nowMs_, frames_});
+    if (stopped()) return;
     touches_->cancelDetachedFocus();
-    renderedLast_ = stopped() ? false : stage_->render();
+    if (stopped()) return;
+    renderedLast_ = stage_->render();
 }
 
 void Runtime::runFor(double ms) {

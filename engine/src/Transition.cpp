@@ -106,7 +106,25 @@ TransitionHandle Transitions::to(const std::shared_ptr<DisplayObject>& object, T
     add(params.rotation, Property::Rotation);
     e->params = std::move(params);
     entries_.push_back(e);
+    // Without a delay it starts now: its start values are the object's values at this moment.
+    if (e->start <= now_) start(*e, *object);
     return TransitionHandle(e);
+}
+
+void Transitions::start(detail::TransitionEntry& e, const DisplayObject& object) {
+    e.started = true;
+    for (auto& c : e.channels)
+        c.from = read(object, c.property);
+    // Starting takes these properties over from any earlier transition of the object.
+    for (const auto& other : entries_) {
+        if (other.get() == &e || other->ended || !other->started || other->identity != e.identity) continue;
+        for (auto& oc : other->channels)
+            for (const auto& c : e.channels)
+                if (oc.property == c.property) oc.active = false;
+        if (std::none_of(other->channels.begin(), other->channels.end(),
+                         [](const auto& c) { return c.active; }))
+            other->ended = true;
+    }
 }
 
 void Transitions::cancelAll(const DisplayObject& object) {
@@ -131,21 +149,7 @@ void Transitions::advance(double nowMs) {
             continue;
         }
         if (now_ < e->start) continue;
-        if (!e->started) {
-            e->started = true;
-            for (auto& c : e->channels)
-                c.from = read(*object, c.property);
-            // Starting takes these properties over from any earlier transition of the object.
-            for (const auto& other : entries_) {
-                if (other == e || other->ended || !other->started || other->identity != e->identity) continue;
-                for (auto& oc : other->channels)
-                    for (const auto& c : e->channels)
-                        if (oc.property == c.property) oc.active = false;
-                if (std::none_of(other->channels.begin(), other->channels.end(),
-                                 [](const auto& c) { return c.active; }))
-                    other->ended = true;
-            }
-        }
+        if (!e->started) start(*e, *object);
         const double time = e->params.time;
         const float progress = time > 0 ? float(std::clamp((now_ - e->start) / time, 0.0, 1.0)) : 1.0f;
         const bool done = progress >= 1.0f;

@@ -26,8 +26,8 @@ TEST(Signal, ChangesDuringDispatchAreSafe) {
     engine::Connection added;
     auto first = signal.connect([&] {
         log.push_back("first");
-        second.disconnect();                                       // removed before its turn: not called
-        added = signal.connect([&] { log.push_back("added"); });  // waits for the next dispatch
+        second.disconnect();                                     // removed before its turn: not called
+        added = signal.connect([&] { log.push_back("added"); }); // waits for the next dispatch
     });
     second = signal.connect([&] { log.push_back("second"); });
     signal.emit();

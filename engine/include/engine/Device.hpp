@@ -18,10 +18,10 @@ struct DeviceProfile {
     // Package name of the store that installed the app; absent when sideloaded or not asked.
     std::optional<std::string> installerName;
     std::optional<int> androidApiLevel;
-    std::string language = "en"; // the locale's (or, on iOS, the interface's) language code
-    int screenWidth = 360;       // pixels, portrait
-    int screenHeight = 640;      // pixels, portrait
-    int safeAreaTop = 0;         // pixels hidden under the status bar or notch
+    std::string language = "en";                 // the locale's (or, on iOS, the interface's) language code
+    int screenWidth = 360;                       // pixels, portrait
+    int screenHeight = 640;                      // pixels, portrait
+    int safeAreaTop = 0;                         // pixels hidden under the status bar or notch
     std::optional<bool> networkConnected = true; // absent when the device cannot tell
     std::string deviceId = "simulator-device-0001";
     std::string appVersion = "21.04.01";

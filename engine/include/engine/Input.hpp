@@ -13,10 +13,10 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct TouchEvent {
     TouchPhase phase = TouchPhase::Began;
-    float x = 0, y = 0;           // content units
-    float xStart = 0, yStart = 0; // where this touch began
-    int id = 0;                   // one id per finger (the mouse is id 0)
-    double timeMs = 0;            // engine time of the event
+    float x = 0, y = 0;                  // content units
+    float xStart = 0, yStart = 0;        // where this touch began
+    int id = 0;                          // one id per finger (the mouse is id 0)
+    double timeMs = 0;                   // engine time of the event
     std::weak_ptr<DisplayObject> target; // the object the event is being delivered to, if any
 };
 

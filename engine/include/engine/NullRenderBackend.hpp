@@ -17,6 +17,7 @@ public:
         PixelRect source;
         Vec2 corners[4];
         Color tint;
+        std::optional<PixelRect> clip; // in force when it was drawn
     };
 
     explicit NullRenderBackend(PixelSize size = {360, 640}) : size_(size) {}

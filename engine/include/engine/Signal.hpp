@@ -82,11 +82,13 @@ public:
 
     size_t listenerCount() const {
         size_t n = 0;
-        for (auto& s : slots_) n += s->connected ? 1 : 0;
+        for (auto& s : slots_)
+            n += s->connected ? 1 : 0;
         return n;
     }
     void disconnectAll() {
-        for (auto& s : slots_) s->connected = false;
+        for (auto& s : slots_)
+            s->connected = false;
         slots_.clear();
     }
 

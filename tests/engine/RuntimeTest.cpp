@@ -1,0 +1,173 @@
+#include "engine/Runtime.hpp"
+#include "engine/Digest.hpp"
+#include "engine/Display.hpp"
+
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace engine;
+
+TEST(Runtime, StepRunsPostedTasksTimersTransitionsThenTheFrameEvent) {
+    Runtime rt;
+    std::vector<std::string> log;
+    auto rect = newRect(rt.stage().root(), 0, 0, 10, 10);
+    Timer t = rt.performWithDelay(10, [&] { log.push_back("timer"); });
+    rt.to(rect, TransitionParams{.x = 1, .time = 10, .onComplete = [&] { log.push_back("transition"); }});
+    auto frame =
+        rt.addFrameListener([&](const FrameEvent& e) { log.push_back("frame " + std::to_string(e.frame)); });
+    rt.post([&] { log.push_back("posted"); });
+    rt.advance(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"posted", "timer", "transition", "frame 1"}));
+}
+
+TEST(Runtime, FrameEventsCarryTheTimeAtSixtyFramesASecond) {
+    Runtime rt;
+    std::vector<double> times;
+    auto frame = rt.addFrameListener([&](const FrameEvent& e) { times.push_back(e.timeMs); });
+    rt.runFor(1000);
+    ASSERT_EQ(times.size(), 60u);
+    EXPECT_NEAR(times.front(), 1000.0 / 60, 1e-9);
+    EXPECT_NEAR(times.back(), 1000, 1e-6);
+    frame.disconnect();
+    rt.step();
+    EXPECT_EQ(times.size(), 60u);
+}
+
+TEST(Runtime, HandledErrorsEndOnlyTheCallbackThatRaisedThem) {
+    Runtime rt;
+    std::vector<std::string> errors;
+    auto handler =
+        rt.addUnhandledErrorListener([&](const ErrorEvent& e) { return errors.push_back(e.message), true; });
+    int frames = 0;
+    auto bad = rt.addFrameListener([](const FrameEvent&) { throw std::runtime_error("frame failed"); });
+    auto good = rt.addFrameListener([&](const FrameEvent&) { ++frames; });
+    auto rect = newRect(rt.stage().root(), 50, 50, 10, 10);
+    auto touchConn =
+        rect->addTouchListener([](const TouchEvent&) -> bool { throw std::logic_error("touch failed"); });
+    auto keyConn = rt.addKeyListener([](const KeyEvent&) -> bool { throw std::runtime_error("key failed"); });
+    Timer t = rt.performWithDelay(1, [] { throw std::runtime_error("timer failed"); });
+    rt.post([] { throw std::runtime_error("task failed"); });
+    rt.step();
+    rt.touch(TouchEvent{TouchPhase::Began, 50, 50});
+    EXPECT_TRUE(rt.key(KeyEvent{"a"})); // a raising listener has ended the key's offer
+    rt.step();
+    EXPECT_EQ(errors, (std::vector<std::string>{"task failed", "timer failed", "frame failed", "touch failed",
+                                                "key failed", "frame failed"}));
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(rt.stopped());
+}
+
+TEST(Runtime, AnUnhandledErrorStopsTheRun) {
+    Runtime rt;
+    auto declines = rt.addUnhandledErrorListener([](const ErrorEvent&) { return false; });
+    int frames = 0;
+    auto counter = rt.addFrameListener([&](const FrameEvent&) { ++frames; });
+    Timer t = rt.performWithDelay(20, [] { throw std::runtime_error("fatal"); });
+    testing::internal::CaptureStderr();
+    rt.runFor(100);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(rt.stopped());
+    EXPECT_EQ(rt.errors().stopMessage(), "fatal");
+    EXPECT_NE(err.find("fatal"), std::string::npos);
+    EXPECT_EQ(frames, 1); // nothing of the step that raised it runs after the error
+    rt.step();
+    EXPECT_EQ(frames, 1);
+}
+
+TEST(Runtime, PostedTasksFromOtherThreadsRunOnTheEngineThreadInOrder) {
+    Runtime rt;
+    std::vector<int> seen;
+    const auto engineThread = std::this_thread::get_id();
+    bool allOnEngineThread = true;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&rt, &seen, &allOnEngineThread, engineThread, t] {
+            for (int i = 0; i < 100; ++i)
+                rt.post([&, t, i] {
+                    allOnEngineThread = allOnEngineThread && std::this_thread::get_id() == engineThread;
+                    seen.push_back(t * 1000 + i);
+                });
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_TRUE(seen.empty());
+    rt.step();
+    ASSERT_EQ(seen.size(), 400u);
+    EXPECT_TRUE(allOnEngineThread);
+    for (int t = 0; t < 4; ++t) { // each thread's tasks keep their order
+        int last = -1;
+        for (int v : seen)
+            if (v / 1000 == t) {
+                EXPECT_GT(v, last);
+                last = v;
+            }
+    }
+}
+
+TEST(Runtime, KeysAreTakenByTheFirstListenerThatWantsThem) {
+    Runtime rt;
+    std::vector<std::string> log;
+    auto first = rt.addKeyListener(
+        [&](const KeyEvent& e) { return log.push_back("first " + e.keyName), e.keyName == "a"; });
+    auto second =
+        rt.addKeyListener([&](const KeyEvent& e) { return log.push_back("second " + e.keyName), false; });
+    EXPECT_TRUE(rt.key(KeyEvent{"a", KeyPhase::Down}));
+    EXPECT_FALSE(rt.key(KeyEvent{"back", KeyPhase::Down})); // nobody took it: the system's turn
+    EXPECT_EQ(log, (std::vector<std::string>{"first a", "first back", "second back"}));
+}
+
+TEST(Runtime, ApplicationAndNetworkEventsReachTheirListeners) {
+    Runtime rt;
+    std::vector<std::string> log;
+    auto sys = rt.addSystemListener(
+        [&](const SystemEvent& e) { log.push_back("system " + std::to_string(int(e.type))); });
+    auto net = rt.addNetworkListener(
+        [&](std::optional<bool> c) { log.push_back(c ? (*c ? "online" : "offline") : "unknown"); });
+    rt.systemEvent(SystemEvent{SystemEventType::ApplicationResume});
+    rt.setNetworkConnected(false);
+    rt.setNetworkConnected(false); // no change, no event
+    rt.setNetworkConnected(std::nullopt);
+    EXPECT_EQ(log, (std::vector<std::string>{"system 2", "offline", "unknown"}));
+    EXPECT_FALSE(rt.networkConnected().has_value());
+}
+
+TEST(Runtime, FilesSoundsAndTheWallClock) {
+    const auto dir = std::filesystem::temp_directory_path() / "engine-runtime-test";
+    std::filesystem::create_directories(dir / "sounds");
+    std::ofstream(dir / "sounds" / "click.mp3") << "not really audio";
+    RuntimeConfig config;
+    config.resourceDirectory = dir.string();
+    config.documentsDirectory = (dir / "docs").string();
+    config.clockStartEpochSeconds = 1600000000;
+    Runtime rt(std::move(config));
+    EXPECT_EQ(rt.pathForFile("savedData.json", Directory::Documents),
+              (dir / "docs" / "savedData.json").string());
+    EXPECT_EQ(rt.pathForFile("/abs/file"), "/abs/file");
+    auto click = rt.loadSound("sounds/click.mp3");
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(rt.loadSound("sounds/missing.mp3"), nullptr);
+    rt.playSound(*click);
+    EXPECT_EQ(static_cast<NullAudioBackend&>(rt.audio()).played.size(), 1u);
+    rt.runFor(2500);
+    EXPECT_NEAR(rt.wallClockSeconds(), 1600000002.5, 1e-3);
+    EXPECT_TRUE(rt.openURL("https://example.org/privacy"));
+    EXPECT_EQ(static_cast<RecordingSystemServices&>(rt.system()).calls.back(),
+              "openURL https://example.org/privacy");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Digest, Sha256HexMatchesKnownDigests) {
+    EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sha256Hex("1600000000a42user-7"), sha256Hex(std::string("1600000000a42") + "user-7"));
+}
+
+} // namespace
