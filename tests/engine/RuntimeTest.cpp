@@ -90,7 +90,7 @@ TEST(Runtime, PostedTasksFromOtherThreadsRunOnTheEngineThreadInOrder) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&rt, &seen, &allOnEngineThread, engineThread, t] {
             for (int i = 0; i < 100; ++i)
-                rt.post([&, t, i] {
+                rt.post([&seen, &allOnEngineThread, engineThread, t, i] {
                     allOnEngineThread = allOnEngineThread && std::this_thread::get_id() == engineThread;
                     seen.push_back(t * 1000 + i);
                 });
