@@ -160,6 +160,10 @@ TEST(SdlEvents, WindowLifeBecomesApplicationEvents) {
 // A real window on SDL's offscreen video driver: the frame keeps the device's size and pushed
 // events come back translated.
 TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "SDL's video start-up leaks inside the system's graphics libraries, which it unloads "
+                    "again, so the leak checker can neither name nor suppress them";
+#endif
     std::string error;
     sim::DisplayConfig config;
     config.softwareRenderer = true;

@@ -4,26 +4,34 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <set>
 
 namespace engine::sim {
 
 namespace {
 
+// The chunks the open mixer has given out. Closing the mixer frees those still held, so a sound that
+// outlives the backend neither leaks nor frees its chunk after the mixer has gone.
+struct Chunks {
+    std::set<Mix_Chunk*> live;
+};
+
 class MixerSound final : public Sound {
 public:
-    MixerSound(std::string path, Mix_Chunk* chunk, std::weak_ptr<bool> mixerOpen)
-        : path_(std::move(path)), chunk_(chunk), open_(std::move(mixerOpen)) {}
+    MixerSound(std::string path, Mix_Chunk* chunk, std::weak_ptr<Chunks> chunks)
+        : path_(std::move(path)), chunk_(chunk), chunks_(std::move(chunks)) {}
     ~MixerSound() override {
-        // Freeing a chunk after the mixer closed would touch freed memory; it went with the mixer.
-        if (chunk_ && !open_.expired()) Mix_FreeChunk(chunk_);
+        auto chunks = chunks_.lock();
+        if (chunk_ && chunks && chunks->live.erase(chunk_)) Mix_FreeChunk(chunk_);
     }
     const std::string& path() const override { return path_; }
-    Mix_Chunk* chunk() const { return chunk_; }
+    // Null when the backend is silent or has closed.
+    Mix_Chunk* chunk() const { return chunks_.expired() ? nullptr : chunk_; }
 
 private:
     std::string path_;
-    Mix_Chunk* chunk_; // null when the backend is silent
-    std::weak_ptr<bool> open_;
+    Mix_Chunk* chunk_;
+    std::weak_ptr<Chunks> chunks_;
 };
 
 class SdlAudio final : public AudioBackend {
@@ -40,13 +48,15 @@ public:
             return false;
         }
         Mix_AllocateChannels(16);
-        open_ = std::make_shared<bool>(true);
+        chunks_ = std::make_shared<Chunks>();
         return true;
     }
     ~SdlAudio() override {
-        if (open_) {
+        if (chunks_) {
             Mix_HaltChannel(-1);
-            open_.reset();
+            for (Mix_Chunk* chunk : chunks_->live)
+                Mix_FreeChunk(chunk);
+            chunks_.reset();
             Mix_CloseAudio();
         }
         Mix_Quit();
@@ -54,26 +64,27 @@ public:
     }
 
     std::shared_ptr<Sound> loadSound(const std::string& path) override {
-        if (!open_) {
+        if (!chunks_) {
             std::FILE* f = std::fopen(path.c_str(), "rb");
             if (!f) return nullptr;
             std::fclose(f);
-            return std::make_shared<MixerSound>(path, nullptr, std::weak_ptr<bool>());
+            return std::make_shared<MixerSound>(path, nullptr, std::weak_ptr<Chunks>());
         }
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (!chunk) return nullptr;
-        return std::make_shared<MixerSound>(path, chunk, open_);
+        chunks_->live.insert(chunk);
+        return std::make_shared<MixerSound>(path, chunk, chunks_);
     }
 
     void play(const Sound& sound) override {
         auto* s = dynamic_cast<const MixerSound*>(&sound);
-        if (!open_ || !s || !s->chunk()) return;
+        if (!chunks_ || !s || !s->chunk()) return;
         Mix_PlayChannel(-1, s->chunk(), 0); // every channel busy: this one is skipped, as on a phone
     }
 
 private:
     bool subsystem_ = false;
-    std::shared_ptr<bool> open_; // set while the mixer is open
+    std::shared_ptr<Chunks> chunks_; // set while the mixer is open
 };
 
 } // namespace
