@@ -25,8 +25,10 @@ class Runtime;
 namespace game {
 
 struct Context {
-    // Reads the build settings and makes `config`, then the hub.
+    // Reads the build settings ("settings.json" among the resources) and makes `config`, the dialog
+    // layer, the navigation bar and then the hub.
     explicit Context(engine::Runtime& runtime, ServiceFactories factories = {});
+    Context(engine::Runtime& runtime, BuildSettingsResult settings, ServiceFactories factories);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -38,6 +40,7 @@ struct Context {
 
     engine::Runtime& runtime;
     BuildSettings settings;
+    std::string settingsProblem; // why some settings are empty; printed in debug mode only
     GameConfig config;
     Random random;
     ServiceFactories factories;
