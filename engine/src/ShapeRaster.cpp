@@ -38,12 +38,20 @@ template <typename Sdf> RasterShape raster(float width, float height, const Shap
     r.padding = std::ceil(halfStroke) + 1;
     r.bitmap = Bitmap(side(width + 2 * r.padding), side(height + 2 * r.padding));
     const float cx = r.padding + width / 2, cy = r.padding + height / 2;
+    // Most pixels are wholly inside or outside: they skip the compositing.
+    uint8_t solid[4];
+    composite(solid, style.fill, 1, style.stroke, 0);
     for (int j = 0; j < r.bitmap.height; ++j) {
         for (int i = 0; i < r.bitmap.width; ++i) {
             const float d = sdf(i + 0.5f - cx, j + 0.5f - cy);
             const float cf = edgeCoverage(d);
             const float cs = halfStroke > 0 ? edgeCoverage(std::fabs(d) - halfStroke) : 0;
-            composite(r.bitmap.pixel(i, j), style.fill, cf, style.stroke, cs);
+            uint8_t* out = r.bitmap.pixel(i, j);
+            if (cs == 0 && (cf == 0 || cf == 1)) {
+                if (cf == 1) std::copy(solid, solid + 4, out);
+                continue;
+            }
+            composite(out, style.fill, cf, style.stroke, cs);
         }
     }
     return r;
@@ -51,9 +59,9 @@ template <typename Sdf> RasterShape raster(float width, float height, const Shap
 
 float roundedBoxDistance(float px, float py, float hw, float hh, float radius) {
     const float qx = std::fabs(px) - (hw - radius), qy = std::fabs(py) - (hh - radius);
-    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
     const float inside = std::min(std::max(qx, qy), 0.0f);
-    return outside + inside - radius;
+    return std::sqrt(ox * ox + oy * oy) + inside - radius;
 }
 
 } // namespace
@@ -77,7 +85,8 @@ RasterShape rasterRect(float width, float height, const ShapeStyle& style) {
 
 RasterShape rasterCircle(float radius, const ShapeStyle& style) {
     radius = std::max(radius, 0.0f);
-    return raster(2 * radius, 2 * radius, style, [&](float x, float y) { return std::hypot(x, y) - radius; });
+    return raster(2 * radius, 2 * radius, style,
+                  [&](float x, float y) { return std::sqrt(x * x + y * y) - radius; });
 }
 
 RasterLine rasterPolyline(const std::vector<Vec2>& points, float width, Color color) {
@@ -113,7 +122,8 @@ RasterLine rasterPolyline(const std::vector<Vec2>& points, float width, Color co
                 const float rx = px - s.mid.x, ry = py - s.mid.y;
                 const float along = std::fabs(rx * s.dir.x + ry * s.dir.y) - s.halfLength;
                 const float across = std::fabs(rx * s.dir.y - ry * s.dir.x) - hw;
-                const float outside = std::hypot(std::max(along, 0.0f), std::max(across, 0.0f));
+                const float oa = std::max(along, 0.0f), oc = std::max(across, 0.0f);
+                const float outside = std::sqrt(oa * oa + oc * oc);
                 d = std::min(d, outside + std::min(std::max(along, across), 0.0f));
             }
             composite(out.bitmap.pixel(i, j), kTransparent, 0, color, segments.empty() ? 0 : edgeCoverage(d));
