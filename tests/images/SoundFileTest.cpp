@@ -8,6 +8,7 @@
 #include <string>
 
 TEST(SoundFile, ClickAndMergeDecodeAsShortAudibleSounds) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // decoding needs an open device, not a sound card
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 512), 0) << Mix_GetError();
     int rate = 0, channels = 0;
