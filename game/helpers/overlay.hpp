@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Color.hpp"
+
 namespace engine {
 class Group;
 class Rect;
@@ -25,6 +27,10 @@ namespace game {
 namespace images {
 class SheetInfo;
 }
+
+// The menu colour: the stroke of every dialog box and the fill of the game's info boxes.
+constexpr int menuColorRed = 252, menuColorGreen = 232, menuColorBlue = 152;
+constexpr engine::Color kMenuColor = engine::Color::rgb255(menuColorRed, menuColorGreen, menuColorBlue);
 
 // A callable the caller attaches to a button; the dialog hands it back and never calls it.
 using OverlayAction = std::function<void()>;
@@ -81,10 +87,8 @@ public:
     const std::shared_ptr<engine::Sprite>& actionButton() const { return action_; }
 
 private:
-    struct Pressable;
     void build(const std::string& kind, const OverlayRequest& request);
-    void addButton(std::shared_ptr<engine::Sprite>& slot, float width, float height, float y,
-                   OverlayButton button);
+    std::shared_ptr<engine::Sprite> addButton(float width, float height, float y, OverlayButton button);
     void release(const OverlayButton& button);
     void removeDialog();
     const images::SheetInfo& sheetInfo();
