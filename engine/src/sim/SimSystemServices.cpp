@@ -13,10 +13,10 @@ namespace engine::sim {
 
 namespace {
 
-bool startsWithNoCase(const std::string& s, const std::string& prefix) {
-    return s.size() > prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), s.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+bool startsWithNoCase(const std::string& s, const std::string& lowerPrefix) {
+    return s.size() > lowerPrefix.size() &&
+           std::equal(lowerPrefix.begin(), lowerPrefix.end(), s.begin(),
+                      [](char p, char c) { return std::tolower(static_cast<unsigned char>(c)) == p; });
 }
 
 // The URL goes to xdg-open as an argument of its own, never through a shell.
