@@ -77,10 +77,10 @@ struct RowOptions {
 };
 
 struct TableViewOptions {
-    float left = 0, top = 0;          // the top-left corner ...
-    std::optional<float> x, y;        // ... or, when given, the centre on that axis
-    float width = 320, height = 480;  // content units
-    bool noLines = false;             // no separator lines between rows
+    float left = 0, top = 0;              // the top-left corner ...
+    std::optional<float> x, y;            // ... or, when given, the centre on that axis
+    float width = 320, height = 480;      // content units
+    bool noLines = false;                 // no separator lines between rows
     std::optional<Color> backgroundColor; // absent: the theme's
     bool hideScrollBar = false;
     std::function<void(const RowRenderEvent&)> onRowRender;
@@ -91,9 +91,9 @@ struct TableViewOptions {
 
 class TableView : public Group {
 public:
-    static constexpr float kDragSlop = 10;     // units a finger moves before the list scrolls
-    static constexpr double kPressDelayMs = 100; // a resting finger presses its row after this
-    static constexpr double kSpringMs = 300;   // time to spring back after being pulled past an end
+    static constexpr float kDragSlop = 10;         // units a finger moves before the list scrolls
+    static constexpr double kPressDelayMs = 100;   // a resting finger presses its row after this
+    static constexpr double kSpringMs = 300;       // time to spring back after being pulled past an end
     static constexpr float kDeceleration = 0.998f; // velocity kept per millisecond of momentum
 
     TableView(Runtime& runtime, const TableViewOptions& options);
@@ -112,8 +112,8 @@ public:
     float contentHeight() const;
     // How far the rows are moved up: 0 at the top, negative once scrolled down (content units).
     float getContentPosition() const;
-    // Moves the rows so that the content's y offset becomes -y (clamped to the ends); at once when
-    // timeMs is 0, else gliding there.
+    // Moves the list until getContentPosition() is y (kept within the ends): at once when timeMs is
+    // 0, else gliding there.
     void scrollToY(float y, double timeMs = 400);
     void scrollToIndex(size_t index, double timeMs = 400);
     // Whether the list is being dragged, gliding or springing back.
@@ -123,7 +123,7 @@ public:
     void takeFocus(const TouchEvent& event);
 
     // --- what is on screen, for owners and tests ---
-    float rowTop(size_t index) const;    // in content coordinates (before scrolling)
+    float rowTop(size_t index) const; // in content coordinates (before scrolling)
     float rowHeight(size_t index) const;
     const nlohmann::json& rowParams(size_t index) const;
     bool isRowRendered(size_t index) const;
@@ -162,7 +162,7 @@ private:
     void beginTouch(const TouchEvent& event, bool fromControl);
     void moveTouch(const TouchEvent& event);
     void endTouch(const TouchEvent& event);
-    void startDrag(float y);
+    void startDrag(float y, double timeMs);
     void cancelPress();
     void press(size_t index);
 

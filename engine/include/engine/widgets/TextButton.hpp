@@ -34,12 +34,12 @@ struct ButtonEvent {
 struct TextButtonOptions {
     std::string label;
     std::string id;
-    float fontSize = 0;        // content units; 0: the theme's
-    std::optional<bool> bold;  // absent: the theme's
-    std::string fontFile;      // empty: the default sans font
-    float x = 0, y = 0;        // the label's centre ...
-    std::optional<float> left; // ... or, when given, its left edge (x is then ignored)
-    std::optional<float> top;  // ... or its top edge (y is then ignored)
+    float fontSize = 0;                              // content units; 0: the theme's
+    std::optional<bool> bold;                        // absent: the theme's
+    std::string fontFile;                            // empty: the default sans font
+    float x = 0, y = 0;                              // the label's centre ...
+    std::optional<float> left;                       // ... or, when given, its left edge (x is then ignored)
+    std::optional<float> top;                        // ... or its top edge (y is then ignored)
     std::optional<Color> labelColor, labelColorOver; // absent: the theme's
     std::function<void(const ButtonEvent&)> onEvent;
     WidgetTheme theme = ios7Theme();
