@@ -75,7 +75,7 @@ OptionParser::OptionParser() {
     };
     builtIn("--headless", "", "run without a window: offscreen software rendering, simulated clock");
     builtIn("--run-for", "MS", "headless: simulated milliseconds to run (default 10000)");
-    builtIn("--script", "FILE", "headless: input script to play (down/move/up/tap/drag/key/shot lines)");
+    builtIn("--script", "FILE", "input script to play (down/move/up/tap/drag/key/shot lines)");
     builtIn("--screenshots", "DIR", "folder for the script's shots (default ./screenshots)");
     builtIn("--clock-start", "EPOCH_SECONDS", "wall-clock time at start, for reproducible runs");
     builtIn("--device", "simulator|android|amazon|ios", "device to imitate (default simulator)");
