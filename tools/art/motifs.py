@@ -469,7 +469,7 @@ def cats_tile(doc, i, value_text):
     parts = [cat(doc, i % 10, fur, with_label=True)]
     if i == 10:
         parts.append(crown(50, 14, 24))
-    stroke = darker(fur, 0.6) if luminance(fur) > 0.3 else "#000000"
+    stroke = mix(darker(fur, 0.6), INK, 0.6) if luminance(fur) > 0.3 else "#000000"
     parts.append(label(value_text, 74, size, stroke=stroke))
     return g(*parts)
 

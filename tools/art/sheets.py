@@ -147,19 +147,11 @@ def pack_board(pack_id):
     pack = motifs.PACKS[pack_id]
 
     def draw(doc, w, h):
+        # plain, so nothing shows in the narrow gaps between the cells but the pack's colour
         base = pack["board"]
         fill = doc.linear([(0, lighter(base, 0.12)), (1, darker(base, 0.08))])
-        pattern = []
-        step = 300 / 8
-        for row in range(8):
-            for col in range(8 - row % 2):
-                x = step / 2 + col * step + (step / 2 if row % 2 else 0)
-                y = step / 2 + row * step
-                pattern.append(motifs.board_motif(pack_id, doc, x, y, 22, darker(base, 0.18)))
-        clip = doc.clip(rect(1.5, 1.5, w - 3, h - 3, rx=16))
         return g(
             rect(1.5, 1.5, w - 3, h - 3, rx=16, fill=fill),
-            g(*pattern, clip_path=clip, opacity="0.55"),
             rect(1.5, 1.5, w - 3, h - 3, rx=16, fill="none", stroke=darker(base, 0.3), stroke_width="3"),
         )
 
