@@ -1,8 +1,8 @@
 // Sound through an audio backend: loadSound(path) gives a loaded sound, or null when the file cannot
 // be loaded; play(sound) plays it once. The SDL mixer implements it in the desktop runner;
 // NullAudioBackend is silent (a sound "loads" when its file can be opened) and counts what it was
-// asked to play. The Runtime owns the backend; sounds are shared and must not outlive it (the
-// runtime drops nothing itself, so holders release sounds before the runtime goes).
+// asked to play. The Runtime owns the backend; sounds are shared by whoever loaded them, and a
+// backend must keep a sound that outlives it harmless to release.
 #pragma once
 
 #include <memory>

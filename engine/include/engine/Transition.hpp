@@ -3,8 +3,8 @@
 // easing, then calls onComplete. A transition holds its object weakly and ends silently once the
 // object is gone. cancel() stops it without onComplete; so does a later transition of the same
 // object on the same property when it starts (it takes that property over; a transition left with no
-// property ends silently). A transition without a delay starts when it is made. Transitions is owned by the
-// Runtime; handles may outlive it harmlessly.
+// property ends silently). A transition without a delay starts when it is made. Transitions is
+// owned by the Runtime; handles may outlive it harmlessly.
 #pragma once
 
 #include <functional>
