@@ -174,6 +174,16 @@ TEST_F(OffscreenTest, WrappedTextStaysInsideItsWidth) {
     }
 }
 
+TEST_F(OffscreenTest, BoldTextUsesTheBoldFace) {
+    TextRequest text;
+    text.utf8 = "game over";
+    text.pixelSize = 25;
+    const PixelSize regular = r().measureText(text);
+    text.bold = true;
+    const PixelSize bold = r().measureText(text);
+    EXPECT_GT(bold.width, regular.width) << "the bold face is wider than the regular one";
+}
+
 TEST_F(OffscreenTest, NothingToDrawGivesNoTexture) {
     TextRequest empty;
     EXPECT_EQ(r().renderText(empty), nullptr);

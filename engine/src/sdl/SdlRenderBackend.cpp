@@ -129,9 +129,17 @@ std::shared_ptr<Texture> SdlRenderBackend::createTexture(const Bitmap& bitmap) {
     return wrap(texture);
 }
 
-TTF_Font* SdlRenderBackend::font(const std::string& file, int pixelSize) {
+// The bold face of the default font sits beside it as "<name>-Bold.ttf".
+std::string SdlRenderBackend::fontPath(const TextRequest& request) const {
+    if (!request.fontFile.empty()) return request.fontFile;
+    if (!request.bold) return defaultFont_;
+    const auto dot = defaultFont_.rfind(".ttf");
+    if (dot == std::string::npos) return defaultFont_;
+    return defaultFont_.substr(0, dot) + "-Bold.ttf";
+}
+
+TTF_Font* SdlRenderBackend::font(const std::string& path, int pixelSize) {
     if (!ttfReady_) return nullptr;
-    const std::string& path = file.empty() ? defaultFont_ : file;
     auto key = std::make_pair(path, pixelSize);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
@@ -143,7 +151,7 @@ TTF_Font* SdlRenderBackend::font(const std::string& file, int pixelSize) {
 
 SDL_Surface* SdlRenderBackend::rasterise(const TextRequest& request) {
     if (request.utf8.empty()) return nullptr;
-    TTF_Font* f = font(request.fontFile, fontPixels(request.pixelSize));
+    TTF_Font* f = font(fontPath(request), fontPixels(request.pixelSize));
     if (!f) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
     if (!isWrapped(request)) return TTF_RenderUTF8_Blended(f, request.utf8.c_str(), white);
@@ -161,7 +169,7 @@ std::shared_ptr<Texture> SdlRenderBackend::renderText(const TextRequest& request
 }
 
 PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
-    TTF_Font* f = font(request.fontFile, fontPixels(request.pixelSize));
+    TTF_Font* f = font(fontPath(request), fontPixels(request.pixelSize));
     if (!f) return {};
     if (request.utf8.empty()) return {0, TTF_FontHeight(f)};
     PixelSize size;

@@ -47,7 +47,8 @@ public:
 
 private:
     std::shared_ptr<Texture> wrap(SDL_Texture* texture);
-    TTF_Font* font(const std::string& file, int pixelSize);
+    std::string fontPath(const TextRequest& request) const;
+    TTF_Font* font(const std::string& path, int pixelSize);
     SDL_Surface* rasterise(const TextRequest& request);
     void ensureFrameTexture();
 
