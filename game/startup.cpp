@@ -3,6 +3,7 @@
 #include "engine/Runtime.hpp"
 #include "game/helpers/context.hpp"
 #include "game/splash.hpp"
+#include "game/subPage.hpp"
 
 namespace game {
 
@@ -16,6 +17,7 @@ class BareMenu : public engine::Scene {};
 void registerScenes(Context& context) {
     auto& scenes = context.runtime.scenes();
     scenes.registerScene("splash", [&context] { return std::make_unique<Splash>(context); });
+    registerSubPage(context);
     if (!scenes.isRegistered("menu"))
         scenes.registerScene("menu", [] { return std::make_unique<BareMenu>(); });
 }

@@ -393,7 +393,8 @@ void TableView::beginTouch(const TouchEvent& event, bool fromControl) {
     caughtGlide_ = motion_ != Motion::None;
     if (caughtGlide_) setMotion(Motion::None);
     if (fromControl) {
-        startDrag(event.y, event.timeMs);
+        // A control gives the touch up as the finger starts to drag, or hands it on as it lands.
+        if (event.phase != TouchPhase::Began) startDrag(event.y, event.timeMs);
         return;
     }
     if (caughtGlide_) return;

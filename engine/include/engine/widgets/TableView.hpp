@@ -119,7 +119,8 @@ public:
     // Whether the list is being dragged, gliding or springing back.
     bool isScrolling() const;
 
-    // Takes over a touch that began on a control inside a row (which gives it up once dragged).
+    // Takes over a touch that began on a control inside a row: one being dragged scrolls the list
+    // at once; one that has just begun scrolls once it moves beyond the slop. It presses no row.
     void takeFocus(const TouchEvent& event);
 
     // --- what is on screen, for owners and tests ---
