@@ -5,6 +5,7 @@
 
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/sim/Options.hpp"
 #include "game/helpers/context.hpp"
 #include "game/helpers/overlay.hpp"
 #include "game/images/SheetRegistry.hpp"
@@ -254,6 +255,55 @@ void registerSubPage(Context& context) {
     scenes.registerScene("subPage",
                          [&context, modules] { return std::make_unique<SubPage>(context, *modules); });
     scenes.registerScene("numbers", [&context] { return std::make_unique<Numbers>(context); });
+}
+
+void PageOpener::addFlag(engine::sim::OptionParser& parser) {
+    engine::sim::FlagSpec flag;
+    flag.name = "--page";
+    flag.valueName = "NAME";
+    flag.help = "once the menu shows, open a page: settings, privacy, leaderboard, timedLeaderboard, "
+                "info, levels, or grid (the record grid of the classic leaderboard)";
+    flag.handler = [this](const std::string& value) -> std::optional<std::string> {
+        static const char* known[] = {"settings", "privacy", "leaderboard", "timedLeaderboard",
+                                      "info",     "levels",  "grid"};
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return value == k; }))
+            return "unknown page \"" + value + "\"";
+        page_ = value;
+        return std::nullopt;
+    };
+    parser.addFlag(std::move(flag));
+}
+
+void PageOpener::start(Context& context) {
+    if (!page_) return;
+    frame_ = context.runtime.addFrameListener(
+        [this, &context](const engine::FrameEvent& f) { onFrame(context, f.timeMs); });
+}
+
+void PageOpener::onFrame(Context& context, double nowMs) {
+    auto& scenes = context.runtime.scenes();
+    if (scenes.getSceneName() != "menu" || scenes.isTransitioning()) return;
+    if (!menuSince_) menuSince_ = nowMs;
+    auto& utils = context.utils;
+    if (*page_ != "grid") {
+        frame_.reset();
+        utils.changeScene("subPage", nlohmann::json{{"pageType", *page_}});
+        return;
+    }
+    const nlohmann::json list = storedLeaderboard(utils.data, "top_score");
+    if (list.empty() && nowMs - *menuSince_ < kGridWaitMs) return;
+    frame_.reset();
+    leaders_ = std::make_unique<Leaders>(context.runtime);
+    GridOptions o;
+    o.showTitle = true;
+    o.titleName = utils.returnLocalString("leaderboard");
+    o.showColumnHeader = true;
+    o.columnDisplayName = {utils.returnLocalString("rank"), utils.returnLocalString("displayName"),
+                           utils.returnLocalString("score")};
+    o.columnWidthPercent = {0.2f, 0.5f, 0.3f};
+    o.rowDataRoot = "data";
+    o.columnDataName = {"rank", "userName", "score"};
+    grid_ = leaders_->DisplayGrid(list, o);
 }
 
 } // namespace game

@@ -20,6 +20,7 @@
 #include "engine/Input.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Signal.hpp"
+#include "game/helpers/leaders.hpp"
 #include "game/helpers/levels.hpp"
 #include "game/helpers/profile.hpp"
 #include "game/helpers/settings.hpp"
@@ -27,6 +28,9 @@
 namespace engine {
 class Sprite;
 class Text;
+namespace sim {
+class OptionParser;
+}
 } // namespace engine
 
 namespace game {
@@ -100,5 +104,30 @@ private:
 
 // Registers "subPage" and "numbers"; their factory keeps the page modules for the run.
 void registerSubPage(Context& context);
+
+// The simulator's --page flag, for the pages no screen opens (and any other): once the menu is
+// shown, it opens the sub-page of that page type, or, for "grid", the record grid of the stored
+// classic leaderboard (waiting up to two seconds for a list to arrive). The runner's session keeps
+// it for the run; its frame listener ends when it has opened the page, or with it.
+class PageOpener {
+public:
+    static constexpr double kGridWaitMs = 2000;
+
+    // Adds --page NAME to the simulator's flags.
+    void addFlag(engine::sim::OptionParser& parser);
+    // Watches for the menu; does nothing when no page was asked for.
+    void start(Context& context);
+    const std::optional<std::string>& requested() const { return page_; }
+    const std::shared_ptr<Grid>& grid() const { return grid_; }
+
+private:
+    void onFrame(Context& context, double nowMs);
+
+    std::optional<std::string> page_;
+    std::optional<double> menuSince_;
+    std::unique_ptr<Leaders> leaders_;
+    std::shared_ptr<Grid> grid_;
+    engine::ScopedConnection frame_;
+};
 
 } // namespace game

@@ -75,6 +75,7 @@ protected:
         config.documentsDirectory = documents.path();
         config.clockStartEpochSeconds = hubtest::kClockStart;
         runtime = std::make_unique<engine::Runtime>(std::move(config));
+        runtime->stage().setBackgroundColor(engine::kWhite); // as the game's entry sets it
         ctx = std::make_unique<game::Context>(*runtime, fakes.factories());
         game::registerScenes(*ctx);
         ctx->utils.init({}, game::UtilsInitOptions{});
