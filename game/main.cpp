@@ -5,14 +5,18 @@
 #include "engine/sim/Runner.hpp"
 #include "game/config.hpp"
 #include "game/helpers/buildSettings.hpp"
+#include "game/helpers/onlineServices.hpp"
 #include "game/startup.hpp"
 
 int main(int argc, char** argv) {
+    game::OnlineServices services;
     engine::sim::GameEntry entry;
     entry.name = game::EngineConfig{}.applicationName;
-    entry.main = [](engine::sim::Session& session) {
+    entry.addFlags = [&services](engine::sim::OptionParser& parser) { services.registerFlags(parser); };
+    entry.main = [&services](engine::sim::Session& session) {
         game::StartupOptions options;
         options.debug = session.options.debug;
+        options.factories = services.factories(session);
         session.keep(std::make_shared<game::Main>(session.runtime, std::move(options)));
     };
     return engine::sim::run(argc, argv, entry);
