@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "engine/sim/Runner.hpp"
 #include "game/helpers/ads.hpp"
 #include "game/helpers/context.hpp"
 #include "platform/ads/RuntimeAdScheduler.hpp"
@@ -35,6 +36,10 @@ simulatedAdsFactory(engine::sim::PlatformLog* log, platform::ads::AdSimSettings 
         if (!problem.empty() && ctx.utils.isDebugMode) std::cout << problem << std::endl;
         return std::make_unique<Ads>(std::move(env), run);
     };
+}
+
+AdsFactory SimulatedAds::factory(engine::sim::Session& session) const {
+    return simulatedAdsFactory(&session.platformLog, flags_.settings(session.options.headless));
 }
 
 } // namespace game
