@@ -285,14 +285,15 @@ void PageOpener::onFrame(Context& context, double nowMs) {
     if (scenes.getSceneName() != "menu" || scenes.isTransitioning()) return;
     if (!menuSince_) menuSince_ = nowMs;
     auto& utils = context.utils;
+    // The leaderboard pages and the grid show the lists stored when they open: give them a moment.
+    const bool showsLeaderboard = *page_ == "grid" || *page_ == "leaderboard" || *page_ == "timedLeaderboard";
+    if (showsLeaderboard && !utils.data.contains("leaderboard") && nowMs - *menuSince_ < kGridWaitMs) return;
+    frame_.reset();
     if (*page_ != "grid") {
-        frame_.reset();
         utils.changeScene("subPage", nlohmann::json{{"pageType", *page_}});
         return;
     }
     const nlohmann::json list = storedLeaderboard(utils.data, "top_score");
-    if (list.empty() && nowMs - *menuSince_ < kGridWaitMs) return;
-    frame_.reset();
     leaders_ = std::make_unique<Leaders>(context.runtime);
     GridOptions o;
     o.showTitle = true;

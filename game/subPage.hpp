@@ -107,18 +107,19 @@ void registerSubPage(Context& context);
 
 // The simulator's --page flag, for the pages no screen opens (and any other): once the menu is
 // shown, it opens the sub-page of that page type, or, for "grid", the record grid of the stored
-// classic leaderboard (waiting up to two seconds for a list to arrive). The runner's session keeps
+// classic leaderboard; for both leaderboards and the grid it waits up to two seconds for the
+// backend's lists to arrive. The runner's session keeps
 // it for the run; its frame listener ends when it has opened the page, or with it.
 class PageOpener {
 public:
-    static constexpr double kGridWaitMs = 2000;
+    static constexpr double kGridWaitMs = 2000; // for the leaderboards to arrive
 
     // Adds --page NAME to the simulator's flags.
     void addFlag(engine::sim::OptionParser& parser);
     // Watches for the menu; does nothing when no page was asked for.
     void start(Context& context);
     const std::optional<std::string>& requested() const { return page_; }
-    const std::shared_ptr<Grid>& grid() const { return grid_; }
+    std::shared_ptr<Grid> grid() const { return grid_.lock(); }
 
 private:
     void onFrame(Context& context, double nowMs);
@@ -126,7 +127,7 @@ private:
     std::optional<std::string> page_;
     std::optional<double> menuSince_;
     std::unique_ptr<Leaders> leaders_;
-    std::shared_ptr<Grid> grid_;
+    std::weak_ptr<Grid> grid_; // the stage holds the grid
     engine::ScopedConnection frame_;
 };
 
