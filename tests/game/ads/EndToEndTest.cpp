@@ -62,6 +62,8 @@ engine::sim::GameEntry drivenGame(Seen& seen, std::function<void(game::Context&)
             pending->push_back(
                 rt.performWithDelay(50, [&rt, x, y] { tap(rt, x, y, engine::TouchPhase::Ended); }));
         }));
+        // Later, a rewarded video, for a look at its countdown.
+        timers->push_back(rt.performWithDelay(11000, [&ctx] { ctx.utils.showRewarded(); }));
         session.keep(main);
         session.keep(timers);
     };
@@ -95,10 +97,11 @@ std::string shotsDir(const std::string& name) {
 
 int runGame(const std::string& device, const adstest::Folder& folder, const std::string& shots, Seen& seen,
             std::function<void(game::Context&)> adjust = {}) {
-    folder.write("script.txt", "5800 shot menu-banner\n9100 shot game-interstitial\n");
+    folder.write("script.txt",
+                 "5800 shot menu-banner\n9100 shot game-interstitial\n12600 shot rewarded-video\n");
     const int code = engine::sim::run({"--headless",
                                        "--run-for",
-                                       "11000",
+                                       "13000",
                                        "--device",
                                        device,
                                        "--screen",
@@ -191,4 +194,10 @@ TEST(AdsEndToEnd, SimulatorShowsAppodealsBannerAndInterstitial) {
     for (auto& r : callsOf(seen.log, "appodeal", "report"))
         if (r["details"]["phase"] == "closed" && r["details"]["type"] == "interstitial") closed = true;
     EXPECT_TRUE(closed);
+    // The rewarded video the hub asked for is playing, its reward still to come.
+    bool playing = false;
+    for (auto& r : callsOf(seen.log, "appodeal", "report"))
+        if (r["details"]["phase"] == "playbackBegan") playing = true;
+    EXPECT_TRUE(playing);
+    EXPECT_GT(std::filesystem::file_size(shotsDir("simulator") + "/rewarded-video.png"), 0u);
 }
