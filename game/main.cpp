@@ -4,6 +4,7 @@
 
 #include "engine/sim/Runner.hpp"
 #include "game/config.hpp"
+#include "game/helpers/adsSimulator.hpp"
 #include "game/helpers/buildSettings.hpp"
 #include "game/helpers/onlineServices.hpp"
 #include "game/startup.hpp"
@@ -11,17 +12,20 @@
 
 int main(int argc, char** argv) {
     game::OnlineServices services;
+    game::SimulatedAds ads;
     engine::sim::GameEntry entry;
     entry.name = game::EngineConfig{}.applicationName;
     auto pages = std::make_shared<game::PageOpener>();
-    entry.addFlags = [&services, &pages](engine::sim::OptionParser& parser) {
+    entry.addFlags = [&services, &ads, &pages](engine::sim::OptionParser& parser) {
         services.registerFlags(parser);
+        ads.registerFlags(parser);
         pages->addFlag(parser);
     };
-    entry.main = [&services, &pages](engine::sim::Session& session) {
+    entry.main = [&services, &ads, &pages](engine::sim::Session& session) {
         game::StartupOptions options;
         options.debug = session.options.debug;
         options.factories = services.factories(session);
+        options.factories.ads = ads.factory(session);
         auto game = std::make_shared<game::Main>(session.runtime, std::move(options));
         pages->start(game->context());
         session.keep(game);
