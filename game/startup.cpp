@@ -1,25 +1,23 @@
 #include "game/startup.hpp"
 
 #include "engine/Runtime.hpp"
+#include "game/game.hpp"
 #include "game/helpers/context.hpp"
+#include "game/menu.hpp"
 #include "game/splash.hpp"
 #include "game/subPage.hpp"
 
 namespace game {
 
-namespace {
-
-// Stands in for the menu until the game's own menu scene is part of the build.
-class BareMenu : public engine::Scene {};
-
-} // namespace
-
 void registerScenes(Context& context) {
     auto& scenes = context.runtime.scenes();
     scenes.registerScene("splash", [&context] { return std::make_unique<Splash>(context); });
+    registerMenuScene(context);
+    StoreReviewFactory storeReview;
+    if (context.factories.storeReview)
+        storeReview = [&context] { return context.factories.storeReview(context); };
+    registerGameScene(context, std::move(storeReview));
     registerSubPage(context);
-    if (!scenes.isRegistered("menu"))
-        scenes.registerScene("menu", [] { return std::make_unique<BareMenu>(); });
 }
 
 Main::Main(engine::Runtime& runtime, StartupOptions options) : runtime_(runtime), debug_(options.debug) {

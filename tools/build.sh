@@ -7,4 +7,11 @@ BUILD_DIR=${BUILD_DIR:-build}
 GEN=()
 if command -v ninja >/dev/null 2>&1 && [ ! -f "$BUILD_DIR/Makefile" ]; then GEN=(-G Ninja); fi
 cmake -S . -B "$BUILD_DIR" "${GEN[@]}" "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+# The websocket and sanitizer builds take up to ~2.5 GB per compiler, so the job count follows
+# the memory that is free as well as the cores.
+mem_kb=$(awk '/MemAvailable/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
+jobs=$(nproc)
+by_mem=$(( mem_kb / 2600000 ))
+if [ "$by_mem" -lt 1 ]; then by_mem=1; fi
+if [ "$by_mem" -lt "$jobs" ]; then jobs=$by_mem; fi
+cmake --build "$BUILD_DIR" -j"$jobs"

@@ -11,6 +11,7 @@
 #include "game/helpers/backendModule.hpp"
 #include "game/helpers/gameServicesModule.hpp"
 #include "game/helpers/outsideServices.hpp"
+#include "platform/storeReview/StoreReview.hpp"
 
 namespace game {
 
@@ -23,6 +24,8 @@ struct ServiceFactories {
     std::function<std::unique_ptr<GameServicesModule>(Context&)> gameServices;
     std::function<std::unique_ptr<AttributionService>(Context&)> attribution;
     std::function<std::unique_ptr<PushService>(Context&)> push;
+    // The platform's store-review prompt, made each time the game scene offers it.
+    std::function<std::unique_ptr<platform::storeReview::StoreReviewService>(Context&)> storeReview;
 };
 
 } // namespace game

@@ -20,10 +20,11 @@ struct Game {
         : fakes(std::make_unique<Fakes>()) {
         if (prepare) prepare(documents);
         runtime = makeRuntime(device, documents);
-        runtime->scenes().registerScene("game", [] { return std::make_unique<ParamsScene>(); });
         game::StartupOptions options;
         options.factories = fakes->factories(withBackend);
         main = std::make_unique<game::Main>(*runtime, std::move(options));
+        // A probe in place of the game scene, to see the parameters a scene change hands over.
+        runtime->scenes().registerScene("game", [] { return std::make_unique<ParamsScene>(); });
         utilEvents =
             utils().eventDispatcher.connect([this](const game::UtilEvent& e) { events.push_back(e); });
     }
