@@ -72,14 +72,14 @@ json entryJson(const LeaderboardEntry& e) {
             {"wins", e.wins}};
 }
 
-json errorFrame(const std::optional<std::string>& requestId, std::string_view code,
-                std::string_view message) {
+std::string errorFrame(const std::optional<std::string>& requestId, std::string_view code,
+                       std::string_view message) {
     json frame = {{"error", protocol::errorBody(code, message)}};
     if (requestId)
         frame["requestId"] = *requestId;
     else
         frame["kind"] = protocol::kError;
-    return frame;
+    return protocol::dump(frame);
 }
 
 // Which leaderboard each score event feeds.
@@ -94,7 +94,7 @@ const char* leaderboardOfEvent(const std::string& eventKey) {
 RequestHandler::RequestHandler(Store& store, std::function<void(const std::string&)> logger)
     : store_(store), logger_(std::move(logger)) {}
 
-json RequestHandler::handle(Session& session, std::string_view frame) {
+std::string RequestHandler::handle(Session& session, std::string_view frame) {
     if (frame.size() > Limits::kRequestBytes)
         return errorFrame(protocol::findRequestId(frame), protocol::kErrTooLarge,
                           "requests are limited to " + std::to_string(Limits::kRequestBytes) + " bytes");
@@ -113,9 +113,11 @@ json RequestHandler::handle(Session& session, std::string_view frame) {
     if (!kind || !kind->is_string())
         return errorFrame(requestId, protocol::kErrMalformed, "kind must be a text");
     try {
+        if (session.playerId && kind->get_ref<const std::string&>() == protocol::kLeaderboardData)
+            return leaderboardAnswer(*requestId, *request);
         json answer = dispatch(session, kind->get<std::string>(), *request);
         answer["requestId"] = *requestId;
-        return answer;
+        return protocol::dump(answer);
     } catch (const Refusal& r) {
         return errorFrame(requestId, r.code, r.message);
     } catch (const std::exception& e) {
@@ -143,6 +145,7 @@ json RequestHandler::dispatch(Session& session, const std::string& kind, const j
                        kind == protocol::kLeaderboardData || kind == protocol::kLeaderboardsEntries ||
                        kind == protocol::kLogEvent || kind == protocol::kPushRegistration;
     if (!known) throw Refusal{protocol::kErrUnknownRequest, "no request kind " + kind.substr(0, 64)};
+    // Leaderboard reads of a signed-in player take leaderboardAnswer.
     if (!session.playerId) throw Refusal{protocol::kErrNotAuthenticated, "authenticate the device first"};
     // Every record below is the session's player's: ids carried by the request are never used.
     const std::string& me = *session.playerId;
@@ -156,26 +159,6 @@ json RequestHandler::dispatch(Session& session, const std::string& kind, const j
     if (kind == protocol::kChangeUserDetails) {
         store_.setDisplayName(me, text(request, "displayName", Limits::kDisplayNameLength, true));
         return json::object();
-    }
-    if (kind == protocol::kLeaderboardData) {
-        const json* code = find(request, "leaderboardShortCode");
-        if (!code) refuse("leaderboardShortCode is missing");
-        const std::string board = leaderboardCode(*code);
-        const int64_t count = whole(find(request, "entryCount"), "entryCount", 1, Limits::kMaxEntryCount);
-        // There is no friend graph, so a social read lists the same players as a global one.
-        if (const json* social = find(request, "social"); social && !social->is_boolean())
-            refuse("social must be true or false");
-        json entries = json::array();
-        json extra = json::array();
-        for (const auto& e : store_.top(board, count)) {
-            entries.push_back(entryJson(e));
-            json item = {{"userId", e.userId}};
-            if (e.avatarNum) item["profile"] = {{"avatarNum", *e.avatarNum}};
-            extra.push_back(std::move(item));
-        }
-        return {{"leaderboardShortCode", board},
-                {"data", std::move(entries)},
-                {"scriptData", {{"leaderboardExtraData", std::move(extra)}}}};
     }
     if (kind == protocol::kLeaderboardsEntries) {
         const json* boards = find(request, "leaderboards");
@@ -218,6 +201,43 @@ json RequestHandler::dispatch(Session& session, const std::string& kind, const j
     const std::string pushId = text(request, "pushId", Limits::kPushIdLength, false);
     store_.registerPush(me, deviceOS, pushId);
     return json::object();
+}
+
+std::string RequestHandler::leaderboardAnswer(const std::string& requestId, const json& request) {
+    const json* code = find(request, "leaderboardShortCode");
+    if (!code) refuse("leaderboardShortCode is missing");
+    const std::string board = leaderboardCode(*code);
+    const int64_t count = whole(find(request, "entryCount"), "entryCount", 1, Limits::kMaxEntryCount);
+    // There is no friend graph, so a social read lists the same players as a global one.
+    if (const json* social = find(request, "social"); social && !social->is_boolean())
+        refuse("social must be true or false");
+
+    const std::string prefix = "{\"requestId\":" + protocol::dump(requestId) + ",";
+    // The version is read before the listing, so a text can only be filed under a version older than
+    // what it shows, never newer: at worst it is made again.
+    const uint64_t version = store_.listingVersion(board);
+    {
+        std::lock_guard lock(cacheMutex_);
+        auto it = cache_.find({board, count});
+        if (it != cache_.end() && it->second.version == version) return prefix + it->second.body + "}";
+    }
+    json entries = json::array();
+    json extra = json::array();
+    for (const auto& e : store_.top(board, count)) {
+        entries.push_back(entryJson(e));
+        json item = {{"userId", e.userId}};
+        if (e.avatarNum) item["profile"] = {{"avatarNum", *e.avatarNum}};
+        extra.push_back(std::move(item));
+    }
+    const std::string dumped = protocol::dump({{"leaderboardShortCode", board},
+                                               {"data", std::move(entries)},
+                                               {"scriptData", {{"leaderboardExtraData", std::move(extra)}}}});
+    std::string body = dumped.substr(1, dumped.size() - 2);
+    {
+        std::lock_guard lock(cacheMutex_);
+        cache_[{board, count}] = {version, body};
+    }
+    return prefix + body + "}";
 }
 
 } // namespace server

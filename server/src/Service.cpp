@@ -110,6 +110,7 @@ struct Service::Impl {
                 co_await pause.async_wait(asio::redirect_error(use_awaitable, ec));
                 continue;
             }
+            socket.set_option(tcp::no_delay(true), ec); // answers are small and awaited one by one
             auto connection = std::make_shared<Connection>(std::move(socket));
             {
                 std::lock_guard lock(mutex);
@@ -145,16 +146,23 @@ struct Service::Impl {
         timeouts.keep_alive_pings = true;
         ws.set_option(timeouts);
         ws.read_message_max(Limits::kHardFrameBytes);
-        co_await ws.async_accept(use_awaitable);
+        // Every wait below uses this one completion token and const buffers: each operation is then
+        // compiled once.
+        boost::system::error_code ec;
+        auto token = asio::redirect_error(use_awaitable, ec);
+        co_await ws.async_accept(token);
+        if (ec) co_return;
         ws.text(true);
 
         const std::string nonce = protocol::randomHex(protocol::kNonceBytes);
-        std::string challenge = protocol::dump(
+        const std::string challenge = protocol::dump(
             {{"kind", protocol::kChallenge}, {"nonce", nonce}, {"protocol", protocol::kVersion}});
-        co_await ws.async_write(asio::buffer(challenge), use_awaitable);
+        co_await ws.async_write(asio::buffer(challenge), token);
+        if (ec) co_return;
 
         beast::flat_buffer buffer;
-        co_await ws.async_read(buffer, use_awaitable);
+        co_await ws.async_read(buffer, token);
+        if (ec) co_return;
         auto hello = protocol::parseFrame(beast::buffers_to_string(buffer.data()));
         buffer.consume(buffer.size());
         const bool proven = hello && hello->is_object() && kindOf(*hello) == protocol::kAuthenticate &&
@@ -163,34 +171,32 @@ struct Service::Impl {
                                                          protocol::hmacSha256Hex(options.apiSecret, nonce));
         if (!proven) {
             ++refused;
-            std::string verdict = protocol::dump(
+            const std::string verdict = protocol::dump(
                 {{"kind", protocol::kRefused}, {"error", protocol::errorBody(protocol::kErrBadCredentials)}});
-            co_await ws.async_write(asio::buffer(verdict), use_awaitable);
-            boost::system::error_code ec;
-            co_await ws.async_close(websocket::close_code::policy_error,
-                                    asio::redirect_error(use_awaitable, ec));
+            co_await ws.async_write(asio::buffer(verdict), token);
+            if (!ec) co_await ws.async_close(websocket::close_code::policy_error, token);
             co_return;
         }
         bool resumed = false;
-        if (auto token = textField(*hello, "authToken", 128); !token.empty()) {
-            c->session.playerId = store->playerForToken(token);
+        if (auto authToken = textField(*hello, "authToken", 128); !authToken.empty()) {
+            c->session.playerId = store->playerForToken(authToken);
             resumed = c->session.playerId.has_value();
         }
         // Ready before the peer can know it, so that a push made once it knows reaches it; pushes
         // wait in the queue until the writer starts after the verdict.
         c->ready = true;
-        std::string verdict = protocol::dump({{"kind", protocol::kReady}, {"resumed", resumed}});
-        co_await ws.async_write(asio::buffer(verdict), use_awaitable);
+        const std::string verdict = protocol::dump({{"kind", protocol::kReady}, {"resumed", resumed}});
+        co_await ws.async_write(asio::buffer(verdict), token);
+        if (ec) co_return;
         c->deadline.cancel();
 
         asio::co_spawn(ws.get_executor(), writer(c), asio::detached);
         while (!c->closed) {
-            boost::system::error_code ec;
-            co_await ws.async_read(buffer, asio::redirect_error(use_awaitable, ec));
+            co_await ws.async_read(buffer, token);
             if (ec) break; // closed, broken, silent too long, or a frame above the hard cap
-            std::string frame = beast::buffers_to_string(buffer.data());
+            const std::string frame = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
-            c->send(protocol::dump(handler->handle(c->session, frame)));
+            c->send(handler->handle(c->session, frame));
         }
     }
 
@@ -202,7 +208,7 @@ struct Service::Impl {
                 co_await c->wake.async_wait(asio::redirect_error(use_awaitable, ec));
                 continue;
             }
-            std::string frame = std::move(c->out.front());
+            const std::string frame = std::move(c->out.front());
             c->out.pop_front();
             boost::system::error_code ec;
             co_await c->ws.async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <random>
+#include <shared_mutex>
 #include <stdexcept>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -90,6 +92,55 @@ struct Store::Impl {
     SQLite::Statement upsertScore, topScores, ownScore, countAbove;
     SQLite::Statement insertLog, logsOf, upsertPush, pushOf, countPlayers;
     int64_t lastStamp = 0;
+
+    // The head of each leaderboard, kept in memory: reads of it are most of the traffic and need no
+    // SQL while nothing that shows in it has changed. Filled and emptied with the store's lock held.
+    static constexpr int64_t kListedEntries = 100;
+    struct Listing {
+        bool valid = false;
+        uint64_t version = 0;
+        std::vector<LeaderboardEntry> entries;
+    };
+    std::map<std::string, Listing, std::less<>> listings;
+    std::shared_mutex listingsMutex;
+
+    static bool lists(const Listing& l, const std::string& playerId) {
+        for (const auto& e : l.entries)
+            if (e.userId == playerId) return true;
+        return false;
+    }
+
+    // A change the listing cannot rule out showing in it: the listing goes, and its version moves on.
+    void forgetListingsWith(const std::string& playerId) {
+        std::unique_lock lock(listingsMutex);
+        for (const auto& code : leaderboards()) {
+            auto& l = listings[code];
+            if (l.valid && !lists(l, playerId)) continue;
+            l.valid = false;
+            ++l.version;
+        }
+    }
+
+    void scoreChanged(const std::string& leaderboard, const std::string& playerId, int64_t score) {
+        std::unique_lock lock(listingsMutex);
+        auto& l = listings[leaderboard];
+        if (l.valid && int64_t(l.entries.size()) >= kListedEntries && score < l.entries.back().score &&
+            !lists(l, playerId))
+            return;
+        l.valid = false;
+        ++l.version;
+    }
+
+    std::optional<std::vector<LeaderboardEntry>> listed(const std::string& leaderboard, int64_t count) {
+        std::shared_lock lock(listingsMutex);
+        auto it = listings.find(leaderboard);
+        if (it == listings.end() || !it->second.valid) return std::nullopt;
+        const auto& entries = it->second.entries;
+        return std::vector<LeaderboardEntry>(
+            entries.begin(), entries.begin() + std::min<int64_t>(count, int64_t(entries.size())));
+    }
+
+    std::vector<LeaderboardEntry> queryTop(const std::string& leaderboard, int64_t count);
 
     // Orders equal scores by who reached them first: strictly increasing, even within one
     // millisecond or should the clock step back.
@@ -259,6 +310,7 @@ void Store::setDisplayName(const std::string& playerId, const std::string& name)
     s.bind(1, name);
     s.bind(2, playerId);
     s.exec();
+    impl_->forgetListingsWith(playerId);
 }
 
 bool Store::recordScore(const std::string& leaderboard, const std::string& playerId, int64_t score) {
@@ -269,7 +321,9 @@ bool Store::recordScore(const std::string& leaderboard, const std::string& playe
     s.bind(2, playerId);
     s.bind(3, score);
     s.bind(4, impl_->nextStamp());
-    return s.exec() > 0;
+    const bool best = s.exec() > 0;
+    if (best) impl_->scoreChanged(leaderboard, playerId, score);
+    return best;
 }
 
 void Store::storeProfile(const std::string& playerId, const nlohmann::json& profile) {
@@ -281,6 +335,7 @@ void Store::storeProfile(const std::string& playerId, const nlohmann::json& prof
     s.bind(3, wholeField(profile, "wins").value_or(0));
     s.bind(4, playerId);
     s.exec();
+    impl_->forgetListingsWith(playerId);
 }
 
 void Store::storeTimedGameLog(const std::string& playerId, const nlohmann::json& log) {
@@ -305,9 +360,8 @@ void Store::registerPush(const std::string& playerId, const std::string& deviceO
     s.exec();
 }
 
-std::vector<LeaderboardEntry> Store::top(const std::string& leaderboard, int64_t count) {
-    std::lock_guard lock(mutex_);
-    auto& s = impl_->topScores;
+std::vector<LeaderboardEntry> Store::Impl::queryTop(const std::string& leaderboard, int64_t count) {
+    auto& s = topScores;
     Use use(s);
     s.bind(1, leaderboard);
     s.bind(2, count);
@@ -326,6 +380,25 @@ std::vector<LeaderboardEntry> Store::top(const std::string& leaderboard, int64_t
             e.rank = e.score == entries.back().score ? entries.back().rank : int64_t(entries.size()) + 1;
         entries.push_back(std::move(e));
     }
+    return entries;
+}
+
+std::vector<LeaderboardEntry> Store::top(const std::string& leaderboard, int64_t count) {
+    if (count > Impl::kListedEntries) {
+        std::lock_guard lock(mutex_);
+        return impl_->queryTop(leaderboard, count);
+    }
+    if (auto entries = impl_->listed(leaderboard, count)) return std::move(*entries);
+    std::lock_guard lock(mutex_);
+    if (auto entries = impl_->listed(leaderboard, count)) return std::move(*entries); // filled meanwhile
+    auto entries = impl_->queryTop(leaderboard, Impl::kListedEntries);
+    {
+        std::unique_lock listingLock(impl_->listingsMutex);
+        auto& l = impl_->listings[leaderboard];
+        l.valid = true;
+        l.entries = entries;
+    }
+    entries.resize(std::min<std::size_t>(entries.size(), std::size_t(count)));
     return entries;
 }
 
@@ -424,6 +497,17 @@ void Store::addSyntheticPlayers(int64_t count, uint32_t seed) {
         }
     }
     tx.commit();
+    std::unique_lock listingLock(impl_->listingsMutex);
+    for (auto& [code, l] : impl_->listings) {
+        l.valid = false;
+        ++l.version;
+    }
+}
+
+uint64_t Store::listingVersion(const std::string& leaderboard) {
+    std::shared_lock lock(impl_->listingsMutex);
+    auto it = impl_->listings.find(leaderboard);
+    return it == impl_->listings.end() ? 0 : it->second.version;
 }
 
 } // namespace server

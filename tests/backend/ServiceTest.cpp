@@ -1,8 +1,10 @@
 // The local game-backend service over its wire: what each request answers, how scores and profiles
 // feed the leaderboards, and what it does with requests that are unauthenticated, malformed,
 // oversized or aimed at another player's records.
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -185,6 +187,28 @@ TEST_F(BackendService, LeaderboardsListPlayersByScoreWithSharedRanksWinsAndAvata
     json timed = a(leaderboard("match_game", 10));
     ASSERT_EQ(timed["data"].size(), 1u) << "the two leaderboards are kept apart";
     EXPECT_EQ(timed["data"][0]["userId"], d.id());
+}
+
+TEST_F(BackendService, RepeatedLeaderboardReadsShowEachChangeAsSoonAsItIsAnswered) {
+    Player reader = signIn(local, "device-reader");
+    Player rival = signIn(local, "device-rival");
+    expectOk(reader(score("high_score", 100)));
+    auto head = [&] { return reader(leaderboard("top_score", 10))["data"]; };
+    auto avatars = [&] { return reader(leaderboard("top_score", 10))["scriptData"]["leaderboardExtraData"]; };
+    ASSERT_EQ(head().size(), 1u);
+    ASSERT_EQ(head().size(), 1u); // read twice, so the second may come from what the first left behind
+
+    expectOk(rival(score("high_score", 200)));
+    ASSERT_EQ(head().size(), 2u);
+    EXPECT_EQ(head()[0]["userId"], rival.id());
+    expectOk(rival(rename("Rival")));
+    EXPECT_EQ(head()[0]["userName"], "Rival");
+    expectOk(rival(profile({{"avatarNum", 6}, {"wins", 4}})));
+    EXPECT_EQ(head()[0]["wins"], 4);
+    EXPECT_EQ(avatars()[0]["profile"]["avatarNum"], 6);
+    expectOk(reader(score("high_score", 300)));
+    EXPECT_EQ(head()[0]["userId"], reader.id());
+    EXPECT_EQ(reader(leaderboard("top_score", 1))["data"].size(), 1u) << "each count has its own answer";
 }
 
 TEST_F(BackendService, AConnectionMayOnlyAuthenticateUntilItHasAPlayer) {
@@ -481,6 +505,62 @@ TEST(BackendStore, OwnEntryRanksAgreeWithTheListing) {
         EXPECT_EQ(own->score, top[i].score);
         if (i > 0) EXPECT_GE(top[i - 1].score, top[i].score);
     }
+}
+
+// The listing of a leaderboard's head is kept in memory; a read longer than it always goes to the
+// database, so the two must agree after every change that can show in the head.
+TEST(BackendStore, TheLeaderboardHeadFollowsEveryChangeThatShowsInIt) {
+    TempDir dir;
+    server::Store store((dir.path() / "head.db").string());
+    store.addSyntheticPlayers(150, 11);
+    auto fresh = [&](const std::string& device) {
+        return store.signInDevice(device, "Android", device).player.id;
+    };
+    auto expectHeadCurrent = [&](const char* step) {
+        auto head = store.top("top_score", 100);
+        auto longer = store.top("top_score", 101);
+        ASSERT_EQ(head.size(), 100u) << step;
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            const auto& a = head[i];
+            const auto& b = longer[i];
+            ASSERT_EQ(std::tie(a.userId, a.userName, a.rank, a.score, a.wins, a.avatarNum),
+                      std::tie(b.userId, b.userName, b.rank, b.score, b.wins, b.avatarNum))
+                << step << ", entry " << i;
+        }
+    };
+    expectHeadCurrent("seeded");
+    const auto before = store.top("top_score", 100);
+    const std::string listed = before[40].userId;
+    const std::string last = before[99].userId;
+    const std::string unlisted = store.top("top_score", 150)[120].userId;
+    const std::string newcomer = fresh("newcomer");
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a listed player climbs", [&] { store.recordScore("top_score", listed, before[0].score + 1); }},
+        {"a newcomer ties the last listed score",
+         [&] { store.recordScore("top_score", newcomer, before[99].score); }},
+        {"an unlisted player improves but stays out",
+         [&] { store.recordScore("top_score", unlisted, store.entry("top_score", unlisted)->score + 1); }},
+        {"an unlisted player enters", [&] { store.recordScore("top_score", unlisted, before[10].score); }},
+        {"the last listed player improves by nothing", [&] { store.recordScore("top_score", last, 0); }},
+        {"a listed player is renamed", [&] { store.setDisplayName(listed, "Renamed"); }},
+        {"a listed player's profile changes",
+         [&] {
+             store.storeProfile(listed, {{"avatarNum", 9}, {"wins", 12}});
+         }},
+        {"a score on the other leaderboard", [&] { store.recordScore("match_game", newcomer, 999999); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        expectHeadCurrent(step.name);
+    }
+    EXPECT_EQ(store.top("top_score", 1)[0].userId, listed);
+    EXPECT_EQ(store.top("top_score", 1)[0].userName, "Renamed");
+    EXPECT_EQ(store.top("top_score", 1)[0].avatarNum, 9);
 }
 
 } // namespace

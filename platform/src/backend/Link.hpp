@@ -106,6 +106,10 @@ private:
         }
     }
 
+    static void fail(const boost::system::error_code& ec, const char* step) {
+        if (ec) throw boost::system::system_error(ec, step);
+    }
+
     // One connection from connect to loss. Returns whether it got past the handshake.
     template <class Ws> awaitable<bool> session() {
         auto ws = makeStream<Ws>();
@@ -121,11 +125,19 @@ private:
             if (auto s = weak.lock()) beast::get_lowest_layer(*s).close();
         });
 
+        // Every wait below uses this one completion token: each operation is then compiled once.
+        boost::system::error_code ec;
+        auto token = asio::redirect_error(use_awaitable, ec);
         tcp::resolver resolver(io_);
-        auto endpoints = co_await resolver.async_resolve(url_->host, url_->port, use_awaitable);
-        co_await beast::get_lowest_layer(*ws).async_connect(endpoints, use_awaitable);
-        if constexpr (std::is_same_v<Ws, TlsWs>)
-            co_await ws->next_layer().async_handshake(ssl::stream_base::client, use_awaitable);
+        auto endpoints = co_await resolver.async_resolve(url_->host, url_->port, token);
+        fail(ec, "resolve");
+        co_await beast::get_lowest_layer(*ws).async_connect(endpoints, token);
+        fail(ec, "connect");
+        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ec);
+        if constexpr (std::is_same_v<Ws, TlsWs>) {
+            co_await ws->next_layer().async_handshake(ssl::stream_base::client, token);
+            fail(ec, "TLS handshake");
+        }
 
         websocket::stream_base::timeout timeouts;
         timeouts.handshake_timeout = milliseconds(options_.handshakeTimeoutMs);
@@ -134,11 +146,13 @@ private:
         ws->set_option(timeouts);
         ws->read_message_max(options_.maxFrameBytes);
         std::string hostHeader = url_->host + ":" + url_->port;
-        co_await ws->async_handshake(hostHeader, url_->path, use_awaitable);
+        co_await ws->async_handshake(hostHeader, url_->path, token);
+        fail(ec, "websocket upgrade");
         ws->text(true);
 
         beast::flat_buffer buffer;
-        co_await ws->async_read(buffer, use_awaitable);
+        co_await ws->async_read(buffer, token);
+        fail(ec, "challenge");
         auto challenge = protocol::parseFrame(beast::buffers_to_string(buffer.data()));
         buffer.consume(buffer.size());
         if (!challenge || !challenge->is_object() || kindOf(*challenge) != protocol::kChallenge ||
@@ -150,10 +164,12 @@ private:
                                 {"hmac", protocol::hmacSha256Hex(options_.apiSecret, nonce)},
                                 {"live", options_.live}};
         if (authToken_) hello["authToken"] = *authToken_;
-        std::string helloText = protocol::dump(hello);
-        co_await ws->async_write(asio::buffer(helloText), use_awaitable);
+        const std::string helloText = protocol::dump(hello);
+        co_await ws->async_write(asio::buffer(helloText), token);
+        fail(ec, "handshake");
 
-        co_await ws->async_read(buffer, use_awaitable);
+        co_await ws->async_read(buffer, token);
+        fail(ec, "handshake");
         auto verdict = protocol::parseFrame(beast::buffers_to_string(buffer.data()));
         buffer.consume(buffer.size());
         if (!verdict || !verdict->is_object() || kindOf(*verdict) != protocol::kReady) {
@@ -166,8 +182,7 @@ private:
         auto closed = std::make_shared<bool>(false);
         asio::co_spawn(io_, writer(ws, closed), asio::detached);
         for (;;) {
-            boost::system::error_code ec;
-            co_await ws->async_read(buffer, asio::redirect_error(use_awaitable, ec));
+            co_await ws->async_read(buffer, token);
             if (ec) {
                 if (!stopping_) log("connection lost: " + ec.message());
                 break;
@@ -194,7 +209,7 @@ private:
                 co_await wake_.async_wait(asio::redirect_error(use_awaitable, ec));
                 continue;
             }
-            Outgoing item = std::move(queue_.front());
+            const Outgoing item = std::move(queue_.front());
             queue_.pop_front();
             boost::system::error_code ec;
             co_await ws->async_write(asio::buffer(item.frame), asio::redirect_error(use_awaitable, ec));

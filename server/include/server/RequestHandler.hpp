@@ -1,16 +1,19 @@
 // Turns one request frame of an open connection into its one answer frame: checks the frame's size,
 // shape and every field's type and bounds, refuses all but device authentication until the
 // connection's player is known, and acts only on that player's own records, whatever ids the
-// request carries. No outcome throws: failures become error answers. Stateless apart from the Store
-// it uses; shared by every connection of a Service.
+// request carries. No outcome throws: failures become error answers. Thread-safe; shared by every
+// connection of a Service, which owns it with the Store it uses.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -44,13 +47,23 @@ class RequestHandler {
 public:
     explicit RequestHandler(Store& store, std::function<void(const std::string&)> logger = {});
 
-    nlohmann::json handle(Session& session, std::string_view frame);
+    // The answer frame's text.
+    std::string handle(Session& session, std::string_view frame);
 
 private:
     nlohmann::json dispatch(Session& session, const std::string& kind, const nlohmann::json& request);
+    std::string leaderboardAnswer(const std::string& requestId, const nlohmann::json& request);
 
     Store& store_;
     std::function<void(const std::string&)> logger_;
+    // Leaderboard reads are most of the traffic, and their answers are the same for everyone until the
+    // listing changes: each is kept as text, by leaderboard and count, with the listing version it shows.
+    struct CachedListing {
+        uint64_t version = 0;
+        std::string body; // the answer's members, without the braces and the requestId
+    };
+    std::mutex cacheMutex_;
+    std::map<std::pair<std::string, int64_t>, CachedListing> cache_;
 };
 
 } // namespace server

@@ -70,6 +70,8 @@ public:
     void registerPush(const std::string& playerId, const std::string& deviceOS, const std::string& pushId);
 
     std::vector<LeaderboardEntry> top(const std::string& leaderboard, int64_t count);
+    // Changes whenever what top() gives for up to 100 entries may have changed.
+    uint64_t listingVersion(const std::string& leaderboard);
     std::optional<LeaderboardEntry> entry(const std::string& leaderboard, const std::string& playerId);
 
     std::vector<nlohmann::json> timedGameLogs(const std::string& playerId);
