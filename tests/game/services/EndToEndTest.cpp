@@ -56,8 +56,6 @@ struct GameRun {
             options.factories = services.factories(session);
             auto main = std::make_shared<game::Main>(session.runtime, std::move(options));
             game::Context& ctx = main->context();
-            game::registerMenuScene(ctx);
-            game::registerGameScene(ctx);
             auto& rt = session.runtime;
             auto watch = std::make_shared<std::vector<engine::ScopedConnection>>();
             auto next = std::make_shared<size_t>(0);
