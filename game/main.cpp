@@ -9,6 +9,7 @@
 #include "game/helpers/onlineServices.hpp"
 #include "game/startup.hpp"
 #include "game/subPage.hpp"
+#include "platform/storeReview/StoreReview.hpp"
 
 int main(int argc, char** argv) {
     game::OnlineServices services;
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         options.debug = session.options.debug;
         options.factories = services.factories(session);
         options.factories.ads = ads.factory(session);
+        options.factories.storeReview = [&session](game::Context&) {
+            return std::make_unique<platform::storeReview::SimulatedStoreReview>(
+                session.runtime, &session.platformLog, !session.options.headless);
+        };
         auto game = std::make_shared<game::Main>(session.runtime, std::move(options));
         pages->start(game->context());
         session.keep(game);
