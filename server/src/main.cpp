@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    std::mutex out;
+    std::mutex out;          // one line at a time on the terminal
+    std::mutex commandMutex; // a console command and the stop never overlap
     options.logger = [&out](const std::string& line) {
         std::lock_guard lock(out);
         std::cerr << "plinkora-backend: " << line << "\n";
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
         std::string line;
         while (std::getline(std::cin, line)) {
             auto command = server::parseConsoleLine(line);
+            std::lock_guard busy(commandMutex);
+            if (!service.running()) return; // stopped by a signal
             std::lock_guard lock(out);
             switch (command.kind) {
             case server::ConsoleCommand::Kind::Empty:
@@ -134,7 +137,10 @@ int main(int argc, char** argv) {
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    service.stop();
+    {
+        std::lock_guard lock(commandMutex);
+        service.stop();
+    }
     std::lock_guard lock(out);
     std::cout << "plinkora-backend stopped" << std::endl;
     return 0;

@@ -26,6 +26,7 @@ using ::testing::ElementsAre;
 
 // Records every callback the client makes, and that each ran on the game thread.
 struct Recorder {
+    explicit Recorder(GameLoop& l) : loop(l) {}
     GameLoop& loop;
     std::vector<bool> availability;
     std::vector<json> messages;

@@ -503,7 +503,9 @@ TEST(BackendStore, OwnEntryRanksAgreeWithTheListing) {
         ASSERT_TRUE(own.has_value());
         EXPECT_EQ(own->rank, top[i].rank) << "entry " << i;
         EXPECT_EQ(own->score, top[i].score);
-        if (i > 0) EXPECT_GE(top[i - 1].score, top[i].score);
+        if (i > 0) {
+            EXPECT_GE(top[i - 1].score, top[i].score);
+        }
     }
 }
 
