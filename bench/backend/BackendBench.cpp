@@ -1,10 +1,12 @@
 // Throughput and latency of the local game-backend service with 200 concurrent clients on loopback
 // and 100 000 stored players. Each client holds one websocket connection and sends its requests one
 // after the other; a request's latency runs from the write of its frame to the read of its answer.
+// PLINKORA_BENCH_SERVICE_THREADS sets the service's thread count (default: the service's own).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -160,6 +162,8 @@ private:
         options.apiKey = kKey;
         options.apiSecret = kSecret;
         options.maxConnections = kClients + 10;
+        if (const char* threads = std::getenv("PLINKORA_BENCH_SERVICE_THREADS"))
+            options.threads = unsigned(std::atoi(threads));
         port_ = service_.start(options);
 
         for (int i = 0; i < kClients; ++i)

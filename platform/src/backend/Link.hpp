@@ -106,8 +106,11 @@ private:
         }
     }
 
-    static void fail(const boost::system::error_code& ec, const char* step) {
+    // Ends the attempt when a step failed, or when the client is closing (a connect that had not
+    // begun when the socket was closed would otherwise open it again).
+    void fail(const boost::system::error_code& ec, const char* step) const {
         if (ec) throw boost::system::system_error(ec, step);
+        if (stopping_) throw std::runtime_error("closing");
     }
 
     // One connection from connect to loss. Returns whether it got past the handshake.
