@@ -104,7 +104,7 @@ void OptionParser::addFlag(FlagSpec flag) {
 }
 
 const OptionParser::Flag* OptionParser::find(const std::string& name) const {
-    auto it = std::find_if(flags_.begin(), flags_.end(), [&](const Flag& f) { return f.spec.name == name; });
+    auto it = std::find_if(flags_.begin(), flags_.end(), [&](const Flag& f) { return f.def.name == name; });
     return it == flags_.end() ? nullptr : &*it;
 }
 
@@ -136,13 +136,13 @@ ParseResult OptionParser::parse(const std::vector<std::string>& args) const {
             if (name.rfind("-", 0) == 0) return fail("unknown option " + name + " (see --help)");
             return fail("unexpected argument " + quoted(name) + " (see --help)");
         }
-        const bool takesValue = !flag->spec.valueName.empty();
+        const bool takesValue = !flag->def.valueName.empty();
         std::string value;
         if (takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else {
-                if (i + 1 >= args.size()) return fail(name + " needs a value (" + flag->spec.valueName + ")");
+                if (i + 1 >= args.size()) return fail(name + " needs a value (" + flag->def.valueName + ")");
                 value = args[++i];
             }
         } else if (inlineValue) {
@@ -153,7 +153,7 @@ ParseResult OptionParser::parse(const std::vector<std::string>& args) const {
         };
 
         if (!flag->builtIn) {
-            if (auto error = flag->spec.handler ? flag->spec.handler(value) : std::nullopt)
+            if (auto error = flag->def.handler ? flag->def.handler(value) : std::nullopt)
                 return fail(name + ": " + *error);
             continue;
         }
@@ -246,14 +246,14 @@ std::string OptionParser::helpText(const std::string& program) const {
     std::ostringstream out;
     out << "Usage: " << program << " [options]\n\nOptions:\n";
     for (const Flag& f : flags_) {
-        std::string left = "  " + f.spec.name + (f.spec.valueName.empty() ? "" : " " + f.spec.valueName);
+        std::string left = "  " + f.def.name + (f.def.valueName.empty() ? "" : " " + f.def.valueName);
         out << left;
         if (left.size() < 38) {
             out << std::string(38 - left.size(), ' ');
         } else {
             out << "\n" << std::string(38, ' ');
         }
-        out << f.spec.help << "\n";
+        out << f.def.help << "\n";
     }
     return out.str();
 }

@@ -56,7 +56,7 @@ public:
 
 private:
     struct Flag {
-        FlagSpec spec;
+        FlagSpec def;
         bool builtIn = false;
     };
     const Flag* find(const std::string& name) const;
