@@ -79,12 +79,13 @@ TEST(Options, DeviceProfiles) {
         const char* store;
         std::optional<std::string> installer;
         std::optional<int> apiLevel;
+        bool hasVersionCode; // only Android has a version code
     };
     const Case cases[] = {
-        {"simulator", "linux", "simulator", "none", std::nullopt, std::nullopt},
-        {"android", "android", "device", "google", "com.android.vending", 30},
-        {"amazon", "android", "device", "amazon", "com.amazon.venezia", 30},
-        {"ios", "ios", "device", "apple", std::nullopt, std::nullopt},
+        {"simulator", "linux", "simulator", "none", std::nullopt, std::nullopt, false},
+        {"android", "android", "device", "google", "com.android.vending", 30, true},
+        {"amazon", "android", "device", "amazon", "com.amazon.venezia", 30, true},
+        {"ios", "ios", "device", "apple", std::nullopt, std::nullopt, false},
     };
     for (const Case& c : cases) {
         ParseResult r = parse({"--device", c.device});
@@ -95,6 +96,7 @@ TEST(Options, DeviceProfiles) {
         EXPECT_EQ(p.targetAppStore, c.store) << c.device;
         EXPECT_EQ(p.installerName, c.installer) << c.device;
         EXPECT_EQ(p.androidApiLevel, c.apiLevel) << c.device;
+        EXPECT_EQ(!p.androidVersionCode.empty(), c.hasVersionCode) << c.device;
     }
 }
 

@@ -45,6 +45,7 @@ std::optional<DeviceProfile> profileForDevice(const std::string& device) {
         p.targetAppStore = "none";
         p.installerName.reset();
         p.androidApiLevel.reset();
+        p.androidVersionCode.clear();
         return p;
     }
     if (device == "android" || device == "amazon") {
