@@ -32,14 +32,7 @@ std::optional<Affine> Affine::inverse() const {
 Bounds Affine::applyToRect(const Bounds& rect) const {
     const Vec2 p[4] = {apply({rect.xMin, rect.yMin}), apply({rect.xMax, rect.yMin}),
                        apply({rect.xMax, rect.yMax}), apply({rect.xMin, rect.yMax})};
-    Bounds b{p[0].x, p[0].y, p[0].x, p[0].y};
-    for (const auto& q : p) {
-        b.xMin = std::min(b.xMin, q.x);
-        b.yMin = std::min(b.yMin, q.y);
-        b.xMax = std::max(b.xMax, q.x);
-        b.yMax = std::max(b.yMax, q.y);
-    }
-    return b;
+    return Bounds::around(p);
 }
 
 namespace easing {

@@ -147,14 +147,7 @@ void Line::append(float x, float y) {
 }
 
 Bounds Line::localBox() const {
-    Bounds b{points_[0].x, points_[0].y, points_[0].x, points_[0].y};
-    for (const auto& p : points_) {
-        b.xMin = std::min(b.xMin, p.x);
-        b.yMin = std::min(b.yMin, p.y);
-        b.xMax = std::max(b.xMax, p.x);
-        b.yMax = std::max(b.yMax, p.y);
-    }
-    return b;
+    return Bounds::around(points_);
 }
 
 void Line::updateSize() {
