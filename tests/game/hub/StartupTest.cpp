@@ -323,7 +323,9 @@ TEST(SplashGate, BackendRecordsAgainstTheTimer) {
         EXPECT_EQ(types, c.utilTypes) << c.name;
         EXPECT_EQ(g.utils().getValue("userId").has_value(), c.userIdSaved) << c.name;
         EXPECT_EQ(withPrefix(g.log(), "backend.additional").size(), c.userIdSaved ? 1u : 0u) << c.name;
-        if (c.userIdSaved) EXPECT_EQ(g.utils().userId, "user-42") << c.name;
+        if (c.userIdSaved) {
+            EXPECT_EQ(g.utils().userId, "user-42") << c.name;
+        }
     }
 }
 
