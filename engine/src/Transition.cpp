@@ -139,9 +139,11 @@ void Transitions::cancelAll() {
 
 void Transitions::advance(double nowMs) {
     now_ = std::max(now_, nowMs);
-    // Transitions made by a completion wait for the next advance.
-    const auto snapshot = entries_;
-    for (const auto& e : snapshot) {
+    // Transitions made by a completion are appended and wait for the next advance; nothing leaves
+    // the list before the loop ends. Each entry is held by value: a completion may grow the list.
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<detail::TransitionEntry> e = entries_[i];
         if (e->ended) continue;
         auto object = e->object.lock();
         if (!object) {
