@@ -4,20 +4,14 @@ namespace platform::ads {
 
 namespace {
 
-std::optional<AdKind> kindOf(const std::string& adType) {
-    if (adType == "banner") return AdKind::Banner;
-    if (adType == "interstitial") return AdKind::Interstitial;
-    if (adType == "rewardedVideo") return AdKind::Rewarded;
-    return std::nullopt;
-}
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded", "failed", "displayed", "clicked", "reward", "closed"};
 
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "admob"}, {"phase", phase}, {"type", type}};
-}
+constexpr SdkStandIn::AdTypeName kTypes[] = {
+    {"banner", AdKind::Banner}, {"interstitial", AdKind::Interstitial}, {"rewardedVideo", AdKind::Rewarded}};
 
 } // namespace
 
-AdMob::AdMob(const AdNetworkHost& host) : SdkStandIn("admob", "AdMob", host) {
+AdMob::AdMob(const AdNetworkHost& host) : SdkStandIn("admob", "AdMob", host, "admob", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -26,7 +20,7 @@ void AdMob::init(Listener listener, const AdMobSettings& s) {
     if (settings_) return;
     settings_ = s;
     listener_ = std::move(listener);
-    network_.start([this] { report(record("init", "")); });
+    network_.start([this] { report(slotRecord("init", "")); });
 }
 
 void AdMob::load(const std::string& adType, const AdMobLoadSettings& s) {
@@ -39,9 +33,7 @@ void AdMob::load(const std::string& adType, const AdMobLoadSettings& s) {
 }
 
 bool AdMob::isLoaded(const std::string& adType) const {
-    const bool loaded = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isLoaded", {{"adType", adType}, {"answer", loaded}});
-    return loaded;
+    return answerLoaded("isLoaded", adType);
 }
 
 void AdMob::show(const std::string& adType, const AdMobShowSettings& s) {
@@ -50,11 +42,8 @@ void AdMob::show(const std::string& adType, const AdMobShowSettings& s) {
     logCall("show", args);
     if (!kindOf(adType) || !network_.started()) return;
     if (network_.bannerShowing(adType)) return;
-    if (!network_.show(adType, s.y == "top" ? BannerPosition::Top : BannerPosition::Bottom)) {
-        auto r = record("failed", adType);
-        r["isError"] = true;
-        reportLater(r);
-    }
+    if (!network_.show(adType, s.y == "top" ? BannerPosition::Top : BannerPosition::Bottom))
+        reportShowFailedLater(adType);
 }
 
 void AdMob::hide() {
@@ -63,29 +52,7 @@ void AdMob::hide() {
 }
 
 void AdMob::onNetwork(const SlotEvent& e) {
-    switch (e.what) {
-    case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
-        break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
-        break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded:
-        report(record("reward", e.slot));
-        break;
-    case SlotEvent::What::Closed:
-        report(record("closed", e.slot));
-        break;
-    }
+    reportSlot(e, kPhases);
 }
 
 } // namespace platform::ads

@@ -4,20 +4,15 @@ namespace platform::ads {
 
 namespace {
 
-std::optional<AdKind> kindOf(const std::string& adType) {
-    if (adType == "banner") return AdKind::Banner;
-    if (adType == "interstitial") return AdKind::Interstitial;
-    if (adType == "rewardedVideo") return AdKind::Rewarded;
-    return std::nullopt;
-}
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded", "failed", "displayed", "clicked", "validationSucceeded",
+                                            "hidden"};
 
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "applovin"}, {"phase", phase}, {"type", type}};
-}
+constexpr SdkStandIn::AdTypeName kTypes[] = {
+    {"banner", AdKind::Banner}, {"interstitial", AdKind::Interstitial}, {"rewardedVideo", AdKind::Rewarded}};
 
 } // namespace
 
-AppLovin::AppLovin(const AdNetworkHost& host) : SdkStandIn("applovin", "AppLovin", host) {
+AppLovin::AppLovin(const AdNetworkHost& host) : SdkStandIn("applovin", "AppLovin", host, "applovin", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -27,7 +22,7 @@ void AppLovin::init(Listener listener, const AppLovinSettings& s) {
     settings_ = s;
     listener_ = std::move(listener);
     network_.start([this] {
-        auto r = record("init", "");
+        auto r = slotRecord("init", "");
         r["isError"] = false;
         report(r);
     });
@@ -46,9 +41,7 @@ void AppLovin::load(const std::string& adType) {
 }
 
 bool AppLovin::isLoaded(const std::string& adType) const {
-    const bool loaded = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isLoaded", {{"adType", adType}, {"answer", loaded}});
-    return loaded;
+    return answerLoaded("isLoaded", adType);
 }
 
 void AppLovin::show(const std::string& adType, const AppLovinShowSettings& s) {
@@ -56,45 +49,20 @@ void AppLovin::show(const std::string& adType, const AppLovinShowSettings& s) {
     if (s.y) args["y"] = *s.y;
     logCall("show", args);
     if (!kindOf(adType) || !network_.started() || network_.bannerShowing(adType)) return;
-    if (!network_.show(adType, s.y == "top" ? BannerPosition::Top : BannerPosition::Bottom)) {
-        auto r = record("failed", adType);
-        r["isError"] = true;
-        reportLater(r);
-    }
+    if (!network_.show(adType, s.y == "top" ? BannerPosition::Top : BannerPosition::Bottom))
+        reportShowFailedLater(adType);
 }
 
 void AppLovin::hide(const std::string& adType) {
     logCall("hide", {{"adType", adType}});
     if (adType == "banner" && network_.bannerShowing(adType)) {
         network_.hide(adType);
-        reportLater(record("hidden", adType));
+        reportLater(slotRecord("hidden", adType));
     }
 }
 
 void AppLovin::onNetwork(const SlotEvent& e) {
-    switch (e.what) {
-    case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
-        break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
-        break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded:
-        report(record("validationSucceeded", e.slot));
-        break;
-    case SlotEvent::What::Closed:
-        report(record("hidden", e.slot));
-        break;
-    }
+    reportSlot(e, kPhases);
 }
 
 } // namespace platform::ads

@@ -4,22 +4,15 @@ namespace platform::ads {
 
 namespace {
 
-constexpr std::pair<const char*, AdKind> kTypes[] = {
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded",  "failed",        "displayed",
+                                            "clicked", "playbackEnded", "closed"};
+
+constexpr SdkStandIn::AdTypeName kTypes[] = {
     {"banner", AdKind::Banner}, {"interstitial", AdKind::Interstitial}, {"rewardedVideo", AdKind::Rewarded}};
-
-std::optional<AdKind> kindOf(const std::string& adType) {
-    for (auto& [name, kind] : kTypes)
-        if (adType == name) return kind;
-    return std::nullopt;
-}
-
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "appodeal"}, {"phase", phase}, {"type", type}};
-}
 
 } // namespace
 
-Appodeal::Appodeal(const AdNetworkHost& host) : SdkStandIn("appodeal", "Appodeal", host) {
+Appodeal::Appodeal(const AdNetworkHost& host) : SdkStandIn("appodeal", "Appodeal", host, "appodeal", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -34,16 +27,14 @@ void Appodeal::init(Listener listener, const AppodealSettings& s) {
     settings_ = s;
     listener_ = std::move(listener);
     network_.start([this] {
-        report(record("init", ""));
+        report(slotRecord("init", ""));
         for (auto& [name, kind] : kTypes)
             network_.load(name, kind);
     });
 }
 
 bool Appodeal::isLoaded(const std::string& adType) const {
-    const bool loaded = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isLoaded", {{"adType", adType}, {"answer", loaded}});
-    return loaded;
+    return answerLoaded("isLoaded", adType);
 }
 
 bool Appodeal::canShow(const std::string& adType, const std::string& placement) const {
@@ -61,11 +52,7 @@ void Appodeal::show(const std::string& adType, const AppodealShowSettings& s) {
     if (!kind || !network_.started()) return;
     if (*kind == AdKind::Banner && network_.bannerShowing(adType)) return;
     const auto position = s.yAlign == "top" ? BannerPosition::Top : BannerPosition::Bottom;
-    if (!network_.show(adType, position)) {
-        auto r = record("failed", adType);
-        r["isError"] = true;
-        reportLater(r);
-    }
+    if (!network_.show(adType, position)) reportShowFailedLater(adType);
 }
 
 void Appodeal::hide(const std::string& adType) {
@@ -74,33 +61,24 @@ void Appodeal::hide(const std::string& adType) {
 }
 
 void Appodeal::onNetwork(const SlotEvent& e) {
-    switch (e.what) {
-    case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
-        break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
-        network_.after(kRetryMs, [this, slot = e.slot, kind = e.kind] { network_.load(slot, kind); });
-        break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        if (e.kind == AdKind::Rewarded) report(record("playbackBegan", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded: {
-        auto r = record("playbackEnded", e.slot);
+    if (e.what == SlotEvent::What::Rewarded) {
+        auto r = slotRecord(kPhases.rewarded, e.slot);
         r["data"] = {{"name", "reward"}, {"amount", network_.behaviour().rewardQuantity}};
         report(r);
-        break;
+        return;
     }
+    reportSlot(e, kPhases);
+    switch (e.what) {
+    case SlotEvent::What::LoadFailed:
+        network_.after(kRetryMs, [this, slot = e.slot, kind = e.kind] { network_.load(slot, kind); });
+        break;
+    case SlotEvent::What::Shown:
+        if (e.kind == AdKind::Rewarded) report(slotRecord("playbackBegan", e.slot));
+        break;
     case SlotEvent::What::Closed:
-        report(record("closed", e.slot));
         network_.load(e.slot, e.kind);
+        break;
+    default:
         break;
     }
 }

@@ -4,24 +4,17 @@ namespace platform::ads {
 
 namespace {
 
-constexpr std::pair<const char*, AdKind> kTypes[] = {{"interstitial", AdKind::Interstitial},
-                                                     {"rewardedVideo", AdKind::Rewarded},
-                                                     {"banner", AdKind::Banner},
-                                                     {"offerWall", AdKind::OfferWall}};
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded", "failed", "displayed", "clicked", "reward", "closed"};
 
-std::optional<AdKind> kindOf(const std::string& adType) {
-    for (auto& [name, kind] : kTypes)
-        if (adType == name) return kind;
-    return std::nullopt;
-}
-
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "ironsource"}, {"phase", phase}, {"type", type}};
-}
+constexpr SdkStandIn::AdTypeName kTypes[] = {{"interstitial", AdKind::Interstitial},
+                                             {"rewardedVideo", AdKind::Rewarded},
+                                             {"banner", AdKind::Banner},
+                                             {"offerWall", AdKind::OfferWall}};
 
 } // namespace
 
-IronSource::IronSource(const AdNetworkHost& host) : SdkStandIn("ironsource", "ironSource", host) {
+IronSource::IronSource(const AdNetworkHost& host)
+    : SdkStandIn("ironsource", "ironSource", host, "ironsource", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -44,19 +37,19 @@ void IronSource::init(Listener listener, const IronSourceSettings& s) {
     startProperties_ = properties_;
     listener_ = std::move(listener);
     network_.start([this] {
-        report(record("init", ""));
-        if (const auto& segment = network_.behaviour().segment)
-            report(
-                {{"name", "ironsource"}, {"phase", "segmentReceived"}, {"type", ""}, {"response", *segment}});
+        report(slotRecord("init", ""));
+        if (const auto& segment = network_.behaviour().segment) {
+            auto r = slotRecord("segmentReceived", "");
+            r["response"] = *segment;
+            report(r);
+        }
         for (auto& [name, kind] : kTypes)
             network_.load(name, kind);
     });
 }
 
 bool IronSource::isAvailable(const std::string& adType) const {
-    const bool available = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isAvailable", {{"adType", adType}, {"answer", available}});
-    return available;
+    return answerLoaded("isAvailable", adType);
 }
 
 void IronSource::show(const std::string& adType) {
@@ -68,11 +61,7 @@ void IronSource::show(const std::string& adType) {
         if (!network_.bannerShowing(adType)) network_.show(adType);
         return;
     }
-    if (!network_.show(adType)) {
-        auto r = record("failed", adType);
-        r["isError"] = true;
-        reportLater(r);
-    }
+    if (!network_.show(adType)) reportShowFailedLater(adType);
 }
 
 void IronSource::hide() {
@@ -82,31 +71,19 @@ void IronSource::hide() {
 }
 
 void IronSource::onNetwork(const SlotEvent& e) {
+    reportSlot(e, kPhases);
     switch (e.what) {
     case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
         if (e.kind == AdKind::Banner && bannerWanted_ && !network_.bannerShowing(e.slot))
             network_.show(e.slot);
         break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
+    case SlotEvent::What::LoadFailed:
         network_.after(kRetryMs, [this, slot = e.slot, kind = e.kind] { network_.load(slot, kind); });
         break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded:
-        report(record("reward", e.slot));
-        break;
     case SlotEvent::What::Closed:
-        report(record("closed", e.slot));
         network_.load(e.slot, e.kind);
+        break;
+    default:
         break;
     }
 }

@@ -4,16 +4,10 @@ namespace platform::ads {
 
 namespace {
 
-std::optional<AdKind> kindOf(const std::string& adType) {
-    if (adType == "banner") return AdKind::Banner;
-    if (adType == "interstitial") return AdKind::Interstitial;
-    if (adType == "rewardedVideo") return AdKind::Rewarded;
-    return std::nullopt;
-}
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded", "failed", "displayed", "clicked", "reward", "closed"};
 
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "mopub"}, {"phase", phase}, {"type", type}};
-}
+constexpr SdkStandIn::AdTypeName kTypes[] = {
+    {"banner", AdKind::Banner}, {"interstitial", AdKind::Interstitial}, {"rewardedVideo", AdKind::Rewarded}};
 
 nlohmann::json toJson(const MoPubSettings& s) {
     return {{"interUnit", SdkStandIn::redacted(s.interUnit)},
@@ -29,7 +23,7 @@ nlohmann::json toJson(const MoPubSettings& s) {
 
 } // namespace
 
-MoPub::MoPub(const AdNetworkHost& host) : SdkStandIn("mopub", "MoPub", host) {
+MoPub::MoPub(const AdNetworkHost& host) : SdkStandIn("mopub", "MoPub", host, "mopub", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -45,9 +39,12 @@ void MoPub::init(Listener listener, const MoPubSettings& settings) {
     settings_ = settings;
     listener_ = std::move(listener);
     network_.start([this] {
-        report(record("init", ""));
-        if (const auto& segment = network_.behaviour().segment)
-            report({{"name", "mopub"}, {"phase", "segmentReceived"}, {"type", ""}, {"response", *segment}});
+        report(slotRecord("init", ""));
+        if (const auto& segment = network_.behaviour().segment) {
+            auto r = slotRecord("segmentReceived", "");
+            r["response"] = *segment;
+            report(r);
+        }
     });
 }
 
@@ -67,8 +64,7 @@ void MoPub::show(const std::string& adType) {
         requestBanner();
         return;
     }
-    if (!network_.show(adType))
-        reportLater({{"name", "mopub"}, {"phase", "failed"}, {"type", adType}, {"isError", true}});
+    if (!network_.show(adType)) reportShowFailedLater(adType);
 }
 
 void MoPub::requestBanner() {
@@ -80,9 +76,7 @@ void MoPub::requestBanner() {
 }
 
 bool MoPub::isAvailable(const std::string& adType) const {
-    const bool available = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isAvailable", {{"adType", adType}, {"answer", available}});
-    return available;
+    return answerLoaded("isAvailable", adType);
 }
 
 void MoPub::hide() {
@@ -92,34 +86,22 @@ void MoPub::hide() {
 }
 
 void MoPub::onNetwork(const SlotEvent& e) {
+    reportSlot(e, kPhases);
     switch (e.what) {
     case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
         if (e.kind == AdKind::Banner && bannerWanted_) requestBanner();
         break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
+    case SlotEvent::What::LoadFailed:
         // A banner that was asked for keeps being tried, as a real banner view refreshes.
         if (e.kind == AdKind::Banner && bannerWanted_)
             network_.after(kRetryMs, [this] {
                 if (bannerWanted_) requestBanner();
             });
         break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded:
-        report(record("reward", e.slot));
-        break;
     case SlotEvent::What::Closed:
-        report(record("closed", e.slot));
         network_.load(e.slot, e.kind);
+        break;
+    default:
         break;
     }
 }

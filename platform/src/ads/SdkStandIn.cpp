@@ -5,6 +5,59 @@ namespace platform::ads {
 SdkStandIn::SdkStandIn(std::string key, std::string displayName, const AdNetworkHost& host)
     : network_(std::move(key), std::move(displayName), host) {}
 
+SdkStandIn::SdkStandIn(std::string key, std::string displayName, const AdNetworkHost& host,
+                       std::string recordName, std::span<const AdTypeName> adTypes)
+    : network_(std::move(key), std::move(displayName), host), recordName_(std::move(recordName)),
+      adTypes_(adTypes) {}
+
+std::optional<AdKind> SdkStandIn::kindOf(const std::string& adType) const {
+    for (const auto& [name, kind] : adTypes_)
+        if (adType == name) return kind;
+    return std::nullopt;
+}
+
+nlohmann::json SdkStandIn::slotRecord(const char* phase, const std::string& type) const {
+    return {{"name", recordName_}, {"phase", phase}, {"type", type}};
+}
+
+void SdkStandIn::reportShowFailedLater(const std::string& adType) {
+    auto r = slotRecord("failed", adType);
+    r["isError"] = true;
+    reportLater(r);
+}
+
+bool SdkStandIn::answerLoaded(std::string_view call, const std::string& adType) const {
+    const bool loaded = kindOf(adType) && network_.isLoaded(adType);
+    logCall(call, {{"adType", adType}, {"answer", loaded}});
+    return loaded;
+}
+
+void SdkStandIn::reportSlot(const SlotEvent& e, const SlotPhases& phases) {
+    switch (e.what) {
+    case SlotEvent::What::Loaded:
+        report(slotRecord(phases.loaded, e.slot));
+        break;
+    case SlotEvent::What::LoadFailed: {
+        auto r = slotRecord(phases.failed, e.slot);
+        r["isError"] = true;
+        report(r);
+        break;
+    }
+    case SlotEvent::What::Shown:
+        report(slotRecord(phases.displayed, e.slot));
+        break;
+    case SlotEvent::What::Clicked:
+        report(slotRecord(phases.clicked, e.slot));
+        break;
+    case SlotEvent::What::Rewarded:
+        report(slotRecord(phases.rewarded, e.slot));
+        break;
+    case SlotEvent::What::Closed:
+        report(slotRecord(phases.closed, e.slot));
+        break;
+    }
+}
+
 std::string SdkStandIn::redacted(const std::string& secret) {
     if (secret.empty()) return "";
     return "[" + std::to_string(secret.size()) + " characters]";

@@ -4,21 +4,16 @@ namespace platform::ads {
 
 namespace {
 
-std::optional<AdKind> kindOf(const std::string& adType) {
-    if (adType == "banner") return AdKind::Banner;
-    if (adType == "interstitial") return AdKind::Interstitial;
-    if (adType == "rewardedVideo") return AdKind::Rewarded;
-    if (adType == "offerwall") return AdKind::OfferWall;
-    return std::nullopt;
-}
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded", "failed", "displayed", "clicked", "reward", "hidden"};
 
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "startApp"}, {"phase", phase}, {"type", type}};
-}
+constexpr SdkStandIn::AdTypeName kTypes[] = {{"banner", AdKind::Banner},
+                                             {"interstitial", AdKind::Interstitial},
+                                             {"rewardedVideo", AdKind::Rewarded},
+                                             {"offerwall", AdKind::OfferWall}};
 
 } // namespace
 
-StartApp::StartApp(const AdNetworkHost& host) : SdkStandIn("startapp", "StartApp", host) {
+StartApp::StartApp(const AdNetworkHost& host) : SdkStandIn("startapp", "StartApp", host, "startApp", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -27,7 +22,7 @@ void StartApp::init(Listener listener, const StartAppSettings& s) {
     if (settings_) return;
     settings_ = s;
     listener_ = std::move(listener);
-    network_.start([this] { report(record("init", "")); });
+    network_.start([this] { report(slotRecord("init", "")); });
 }
 
 void StartApp::load(const std::string& adType) {
@@ -38,9 +33,7 @@ void StartApp::load(const std::string& adType) {
 }
 
 bool StartApp::isLoaded(const std::string& adType) const {
-    const bool loaded = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isLoaded", {{"adType", adType}, {"answer", loaded}});
-    return loaded;
+    return answerLoaded("isLoaded", adType);
 }
 
 void StartApp::show(const std::string& adType, const StartAppShowSettings& s) {
@@ -56,11 +49,7 @@ void StartApp::show(const std::string& adType, const StartAppShowSettings& s) {
         if (!network_.show(adType, *bannerWanted_)) network_.load(adType, AdKind::Banner);
         return;
     }
-    if (!network_.show(adType)) {
-        auto r = record("failed", adType);
-        r["isError"] = true;
-        reportLater(r);
-    }
+    if (!network_.show(adType)) reportShowFailedLater(adType);
 }
 
 void StartApp::hide() {
@@ -68,7 +57,7 @@ void StartApp::hide() {
     bannerWanted_.reset();
     if (network_.bannerShowing("banner")) {
         network_.hide("banner");
-        reportLater(record("hidden", "banner"));
+        reportLater(slotRecord("hidden", "banner"));
     }
 }
 
@@ -79,31 +68,10 @@ void StartApp::setUserConsent(const StartAppConsent& c) {
 }
 
 void StartApp::onNetwork(const SlotEvent& e) {
-    switch (e.what) {
-    case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
-        if (e.kind == AdKind::Banner && bannerWanted_ && !network_.bannerShowing(e.slot))
-            network_.show(e.slot, *bannerWanted_);
-        break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
-        break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded:
-        report(record("reward", e.slot));
-        break;
-    case SlotEvent::What::Closed:
-        report(record("hidden", e.slot));
-        break;
-    }
+    reportSlot(e, kPhases);
+    if (e.what == SlotEvent::What::Loaded && e.kind == AdKind::Banner && bannerWanted_ &&
+        !network_.bannerShowing(e.slot))
+        network_.show(e.slot, *bannerWanted_);
 }
 
 } // namespace platform::ads

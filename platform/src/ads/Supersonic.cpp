@@ -4,20 +4,16 @@ namespace platform::ads {
 
 namespace {
 
-std::optional<AdKind> kindOf(const std::string& adType) {
-    if (adType == "interstitial") return AdKind::Interstitial;
-    if (adType == "rewardedVideo") return AdKind::Rewarded;
-    if (adType == "offerWall") return AdKind::OfferWall;
-    return std::nullopt;
-}
+constexpr SdkStandIn::SlotPhases kPhases = {"loaded", "failed", "displayed", "clicked", "rewarded", "closed"};
 
-nlohmann::json record(const char* phase, const std::string& type) {
-    return {{"name", "supersonic"}, {"phase", phase}, {"type", type}};
-}
+constexpr SdkStandIn::AdTypeName kTypes[] = {{"interstitial", AdKind::Interstitial},
+                                             {"rewardedVideo", AdKind::Rewarded},
+                                             {"offerWall", AdKind::OfferWall}};
 
 } // namespace
 
-Supersonic::Supersonic(const AdNetworkHost& host) : SdkStandIn("supersonic", "Supersonic", host) {
+Supersonic::Supersonic(const AdNetworkHost& host)
+    : SdkStandIn("supersonic", "Supersonic", host, "supersonic", kTypes) {
     network_.setListener([this](const SlotEvent& e) { onNetwork(e); });
 }
 
@@ -26,7 +22,7 @@ void Supersonic::init(Listener listener, const SupersonicSettings& s) {
     if (settings_) return;
     settings_ = s;
     listener_ = std::move(listener);
-    network_.start([this] { report(record("init", "")); });
+    network_.start([this] { report(slotRecord("init", "")); });
 }
 
 void Supersonic::load(const std::string& adType, const std::string& userId) {
@@ -38,45 +34,17 @@ void Supersonic::load(const std::string& adType, const std::string& userId) {
 }
 
 bool Supersonic::isLoaded(const std::string& adType) const {
-    const bool loaded = kindOf(adType) && network_.isLoaded(adType);
-    logCall("isLoaded", {{"adType", adType}, {"answer", loaded}});
-    return loaded;
+    return answerLoaded("isLoaded", adType);
 }
 
 void Supersonic::show(const std::string& adType) {
     logCall("show", {{"adType", adType}});
     if (!kindOf(adType) || !network_.started()) return;
-    if (!network_.show(adType)) {
-        auto r = record("failed", adType);
-        r["isError"] = true;
-        reportLater(r);
-    }
+    if (!network_.show(adType)) reportShowFailedLater(adType);
 }
 
 void Supersonic::onNetwork(const SlotEvent& e) {
-    switch (e.what) {
-    case SlotEvent::What::Loaded:
-        report(record("loaded", e.slot));
-        break;
-    case SlotEvent::What::LoadFailed: {
-        auto r = record("failed", e.slot);
-        r["isError"] = true;
-        report(r);
-        break;
-    }
-    case SlotEvent::What::Shown:
-        report(record("displayed", e.slot));
-        break;
-    case SlotEvent::What::Clicked:
-        report(record("clicked", e.slot));
-        break;
-    case SlotEvent::What::Rewarded:
-        report(record("rewarded", e.slot));
-        break;
-    case SlotEvent::What::Closed:
-        report(record("closed", e.slot));
-        break;
-    }
+    reportSlot(e, kPhases);
 }
 
 } // namespace platform::ads

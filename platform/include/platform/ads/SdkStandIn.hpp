@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,21 @@ public:
     // SDKs that keep their own ads loaded try again this long after a load brought nothing.
     static constexpr double kRetryMs = 15000;
 
+    // One ad type by the name an SDK gives it, and the kind of ad it is.
+    struct AdTypeName {
+        const char* name;
+        AdKind kind;
+    };
+    // What an SDK calls each network event in its records.
+    struct SlotPhases {
+        const char* loaded;
+        const char* failed;
+        const char* displayed;
+        const char* clicked;
+        const char* rewarded;
+        const char* closed;
+    };
+
     virtual ~SdkStandIn() = default;
     SimulatedAdNetwork& network() { return network_; }
     const SimulatedAdNetwork& network() const { return network_; }
@@ -31,6 +48,22 @@ public:
 
 protected:
     SdkStandIn(std::string key, std::string displayName, const AdNetworkHost& host);
+    // An SDK whose reports are records {"name" recordName, "phase", "type"} and whose ad types are
+    // adTypes (a table that lives for the run).
+    SdkStandIn(std::string key, std::string displayName, const AdNetworkHost& host, std::string recordName,
+               std::span<const AdTypeName> adTypes);
+
+    // The kind of an ad type by the SDK's own name for it; none for a name it does not know.
+    std::optional<AdKind> kindOf(const std::string& adType) const;
+    std::span<const AdTypeName> adTypes() const { return adTypes_; }
+    nlohmann::json slotRecord(const char* phase, const std::string& type) const;
+    // The error record of a show that had nothing to show, reported after the call.
+    void reportShowFailedLater(const std::string& adType);
+    // Logs a question about an ad type (call with the type and the answer) and answers whether the
+    // type is one the SDK knows and is loaded.
+    bool answerLoaded(std::string_view call, const std::string& adType) const;
+    // Reports the record of a network event under the SDK's name for it (a failed load an error).
+    void reportSlot(const SlotEvent& e, const SlotPhases& phases);
 
     // A call the app made, with what it passed.
     void logCall(std::string_view call, const nlohmann::json& args = nlohmann::json::object()) const {
@@ -49,6 +82,8 @@ protected:
 
 private:
     std::vector<std::function<void()>> startQueue_;
+    std::string recordName_;
+    std::span<const AdTypeName> adTypes_;
 };
 
 } // namespace platform::ads
