@@ -62,6 +62,8 @@ TextStore::LoadResult TextStore::loadCsvText(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        // A file saved with Windows line endings must not end its last column with a carriage return.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++lineNumber;
         if (!haveHeader) {
             auto header = splitCsvLine(line);

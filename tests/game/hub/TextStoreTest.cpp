@@ -80,6 +80,13 @@ TEST_F(TextStoreFixture, KeyAndTrailingCommaGivesAnEmptyFirstLanguageOnly) {
     EXPECT_EQ(get("only", "fr"), "<absent>");
 }
 
+TEST_F(TextStoreFixture, WindowsLineEndingsReadLikePlainOnes) {
+    store.loadCsvText("caption,en,pt\r\nhello,Hello,Olá\r\n\r\nbye,Bye,Tchau\r\n");
+    EXPECT_EQ(get("hello", "pt"), "Olá");
+    EXPECT_EQ(get("bye", "pt"), "Tchau");
+    EXPECT_EQ(get("bye", "en"), "Bye");
+}
+
 TEST_F(TextStoreFixture, ALaterLineReplacesTheEarlierEntryWhole) {
     store.loadCsvText("caption,en,es\nk,first,primero\nk,second\n");
     EXPECT_EQ(get("k", "en"), "second");
