@@ -134,4 +134,18 @@ inline nlohmann::json report(std::initializer_list<std::pair<const std::string, 
     return j;
 }
 
+// A report sequence an SDK stand-in gives an adapter, and the records it should become.
+struct Sequence {
+    const char* name;
+    std::vector<nlohmann::json> reports;
+    std::vector<std::string> records;
+};
+
+// A report with its phase and, when given, its ad type.
+inline nlohmann::json phase(const char* p, const char* type = nullptr) {
+    nlohmann::json j = {{"phase", p}};
+    if (type) j["type"] = type;
+    return j;
+}
+
 } // namespace adstest

@@ -11,24 +11,10 @@
 #include "game/helpers/adsProviders/mopub.hpp"
 
 using adstest::AdapterRun;
+using adstest::phase;
+using adstest::Sequence;
 using nlohmann::json;
 using Records = std::vector<std::string>;
-
-namespace {
-
-struct Sequence {
-    const char* name;
-    std::vector<json> reports;
-    Records records;
-};
-
-json phase(const char* p, const char* type = nullptr) {
-    json j = {{"phase", p}};
-    if (type) j["type"] = type;
-    return j;
-}
-
-} // namespace
 
 TEST(MopubAdapter, ReportSequencesBecomeRecords) {
     const Sequence cases[] = {
