@@ -33,6 +33,16 @@ struct AdProviderOptions {
     std::map<std::string, std::string> keys; // placement or unit ids by ad type
 };
 
+// Puts the player's consent, sale and age choices and id into the start settings of an SDK that
+// takes them field by field.
+template <typename Settings> void applyPlayerChoices(Settings& s, const AdProviderOptions& o) {
+    s.hasUserConsent = o.consent;
+    s.ccpaDoNotSell = o.doNotSell;
+    s.coppaUnderAge = o.childDirectedTreatment;
+    s.gdprUnderAge = o.childDirectedTreatment;
+    s.userId = o.userId;
+}
+
 class AdProvider {
 public:
     explicit AdProvider(std::string name) : providerName(std::move(name)) {}

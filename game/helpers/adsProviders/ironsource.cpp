@@ -8,11 +8,7 @@ void IronsourceAdapter::init(const AdProviderOptions& o) {
     platform::ads::IronSourceSettings s;
     s.key = options.id;
     s.showValidateIntegrationUI = false;
-    s.hasUserConsent = options.consent;
-    s.ccpaDoNotSell = options.doNotSell;
-    s.coppaUnderAge = options.childDirectedTreatment;
-    s.gdprUnderAge = options.childDirectedTreatment;
-    s.userId = options.userId;
+    applyPlayerChoices(s, options);
     s.showDebugLog = false;
     sdk_.init(guarded([this](const nlohmann::json& e) { adListener(e); }), s);
 }

@@ -46,11 +46,7 @@ void MopubAdapter::init(const AdProviderOptions& o) {
         s.bannerUnit = it->second.bannerUnit;
     }
     s.showValidateIntegrationUI = false;
-    s.hasUserConsent = options.consent;
-    s.ccpaDoNotSell = options.doNotSell;
-    s.coppaUnderAge = options.childDirectedTreatment;
-    s.gdprUnderAge = options.childDirectedTreatment;
-    s.userId = options.userId;
+    applyPlayerChoices(s, options);
     s.showDebugLog = true;
     sdk_.init(guarded([this](const nlohmann::json& e) { adListener(e); }), s);
 }
