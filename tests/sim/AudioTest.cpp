@@ -45,8 +45,9 @@ TEST(SdlAudio, SoundOutlivingTheBackendIsHarmless) {
     std::string note;
     auto audio = engine::sim::openSdlAudio(note);
     auto tone = audio->loadSound(kTone);
+    ASSERT_TRUE(tone);
     audio.reset();
-    tone.reset();
+    tone.reset(); // freeing a sound after its mixer has closed must not touch the closed mixer
 }
 
 } // namespace

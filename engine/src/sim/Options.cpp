@@ -38,13 +38,8 @@ struct Overrides {
 } // namespace
 
 std::optional<DeviceProfile> profileForDevice(const std::string& device) {
-    DeviceProfile p;
+    DeviceProfile p; // its defaults are the desktop simulator's own facts
     if (device == "simulator") {
-        p.platformName = "linux";
-        p.environment = "simulator";
-        p.targetAppStore = "none";
-        p.installerName.reset();
-        p.androidApiLevel.reset();
         p.androidVersionCode.clear();
         return p;
     }
@@ -61,8 +56,6 @@ std::optional<DeviceProfile> profileForDevice(const std::string& device) {
         p.platformName = "ios";
         p.environment = "device";
         p.targetAppStore = "apple";
-        p.installerName.reset();
-        p.androidApiLevel.reset();
         p.androidVersionCode.clear();
         p.model = "iPhone (simulated)";
         return p;
