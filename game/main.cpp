@@ -5,7 +5,6 @@
 #include "engine/sim/Runner.hpp"
 #include "game/config.hpp"
 #include "game/helpers/adsSimulator.hpp"
-#include "game/helpers/buildSettings.hpp"
 #include "game/helpers/onlineServices.hpp"
 #include "game/startup.hpp"
 #include "game/subPage.hpp"
@@ -16,6 +15,7 @@ int main(int argc, char** argv) {
     game::SimulatedAds ads;
     engine::sim::GameEntry entry;
     entry.name = game::EngineConfig{}.applicationName;
+    entry.config = game::appConfig;
     auto pages = std::make_shared<game::PageOpener>();
     entry.addFlags = [&services, &ads, &pages](engine::sim::OptionParser& parser) {
         services.registerFlags(parser);

@@ -125,8 +125,7 @@ void BM_AnimatedGameFrame(benchmark::State& state) {
                 if (!rt.renderedLastStep()) state.SkipWithError("a frame of the animation was not drawn");
             }
             if (state.iterations() > 0)
-                state.counters["frame_budget"] =
-                    steppingMs / double(state.iterations()) / engine::Runtime::kFrameMs;
+                state.counters["frame_budget"] = steppingMs / double(state.iterations()) / rt.frameMs();
         }
     }
     std::filesystem::remove_all(documents);

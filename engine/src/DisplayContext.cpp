@@ -60,16 +60,30 @@ std::string DisplayContext::resolvePath(const std::string& path) const {
     return (std::filesystem::path(resourceDir) / path).string();
 }
 
+void DisplayContext::setImageSuffixes(std::vector<ImageSuffix> suffixes) {
+    std::stable_sort(suffixes.begin(), suffixes.end(),
+                     [](const ImageSuffix& a, const ImageSuffix& b) { return a.minScale > b.minScale; });
+    suffixes_ = std::move(suffixes);
+    chosenVariant_.clear();
+}
+
 std::string DisplayContext::imagePath(const std::string& path, bool allowDoubleSize) {
     std::string resolved = resolvePath(path);
-    if (!allowDoubleSize || scale < 1.5f) return resolved;
-    auto it = doubleSize_.find(resolved);
-    if (it != doubleSize_.end()) return it->second;
-    std::filesystem::path p(resolved);
-    std::filesystem::path candidate = p.parent_path() / (p.stem().string() + "@2x" + p.extension().string());
-    std::error_code ec;
-    std::string chosen = std::filesystem::exists(candidate, ec) ? candidate.string() : resolved;
-    doubleSize_.emplace(resolved, chosen);
+    if (!allowDoubleSize) return resolved;
+    auto it = chosenVariant_.find(resolved);
+    if (it != chosenVariant_.end()) return it->second;
+    std::string chosen = resolved;
+    const std::filesystem::path p(resolved);
+    for (const ImageSuffix& s : suffixes_) {
+        if (double(scale) < s.minScale) continue;
+        const auto candidate = p.parent_path() / (p.stem().string() + s.suffix + p.extension().string());
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec)) {
+            chosen = candidate.string();
+            break;
+        }
+    }
+    chosenVariant_.emplace(resolved, chosen);
     return chosen;
 }
 

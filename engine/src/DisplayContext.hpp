@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Affine.hpp"
+#include "engine/AppConfig.hpp"
 #include "engine/Geometry.hpp"
 #include "engine/ImageSheet.hpp"
 #include "engine/RenderBackend.hpp"
@@ -51,12 +53,15 @@ public:
     TextureCache cache;
 
     std::string resolvePath(const std::string& path) const;
-    // With allowDoubleSize, the "@2x" file when the scale calls for it and it exists.
+    void setImageSuffixes(std::vector<ImageSuffix> suffixes);
+    // With allowDoubleSize, the file of the highest image suffix that the scale reaches and that
+    // exists; otherwise the file itself.
     std::string imagePath(const std::string& path, bool allowDoubleSize);
     std::shared_ptr<CachedTexture> image(const std::string& resolvedPath);
 
 private:
-    std::unordered_map<std::string, std::string> doubleSize_; // path -> chosen file
+    std::vector<ImageSuffix> suffixes_;                          // highest scale first
+    std::unordered_map<std::string, std::string> chosenVariant_; // path -> chosen file
 };
 
 // One frame being drawn.

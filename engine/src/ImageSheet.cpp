@@ -34,7 +34,7 @@ void Sprite::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     auto entry = dc.ctx.image(dc.ctx.imagePath(sheet_->path(), true));
     if (!entry || !entry->texture) return;
     const Texture& t = *entry->texture;
-    // Frames are given on the 1x image; the texture may be the "@2x" one.
+    // Frames are given on the 1x image; the texture may be a suffixed, larger variant.
     const float rx = sheet_->contentWidth() > 0 ? float(t.width()) / float(sheet_->contentWidth()) : 1.0f;
     const float ry = sheet_->contentHeight() > 0 ? float(t.height()) / float(sheet_->contentHeight()) : rx;
     const PixelRect f = sheet_->frame(frame_);

@@ -8,16 +8,20 @@
 namespace engine {
 
 Runtime::Runtime(RuntimeConfig config)
-    : device_(std::move(config.device)), resourceDir_(std::move(config.resourceDirectory)),
-      documentsDir_(std::move(config.documentsDirectory)), launchArgs_(std::move(config.launchArgs)),
-      clockStart_(config.clockStartEpochSeconds), renderer_(std::move(config.renderer)),
-      audio_(std::move(config.audio)), system_(std::move(config.system)) {
+    : device_(std::move(config.device)),
+      app_(config.app ? std::move(*config.app)
+                      : AppConfig::simulatorDefaults(device_.screenWidth, device_.screenHeight)),
+      resourceDir_(std::move(config.resourceDirectory)), documentsDir_(std::move(config.documentsDirectory)),
+      launchArgs_(std::move(config.launchArgs)), clockStart_(config.clockStartEpochSeconds),
+      renderer_(std::move(config.renderer)), audio_(std::move(config.audio)),
+      system_(std::move(config.system)) {
     if (!renderer_)
         renderer_ = std::make_unique<NullRenderBackend>(PixelSize{device_.screenWidth, device_.screenHeight});
     if (!audio_) audio_ = std::make_unique<NullAudioBackend>();
     if (!system_) system_ = std::make_unique<RecordingSystemServices>();
     stage_ = std::make_unique<Stage>(*renderer_, StageConfig{device_.screenWidth, device_.screenHeight,
-                                                             device_.safeAreaTop, resourceDir_});
+                                                             device_.safeAreaTop, resourceDir_, app_.content,
+                                                             app_.scale, app_.imageSuffixes});
     timers_ = std::make_unique<Timers>(errors_);
     transitions_ = std::make_unique<Transitions>(errors_);
     touches_ = std::make_unique<TouchDispatcher>(*stage_, errors_);
@@ -59,7 +63,7 @@ void Runtime::advance(double ms) {
 void Runtime::runFor(double ms) {
     const double end = nowMs_ + ms;
     while (!stopped() && nowMs_ + 1e-9 < end)
-        advance(std::min(kFrameMs, end - nowMs_));
+        advance(std::min(frameMs(), end - nowMs_));
 }
 
 double Runtime::wallClockSeconds() const {

@@ -6,10 +6,11 @@ namespace engine {
 
 Stage::Stage(RenderBackend& backend, StageConfig config)
     : backend_(backend), config_(std::move(config)),
-      area_(ContentArea::forScreen(config_.screenWidth, config_.screenHeight)),
+      area_(ContentArea::fit(config_.content, config_.scale, config_.screenWidth, config_.screenHeight)),
       context_(std::make_shared<DisplayContext>()) {
     context_->backend = &backend_;
     context_->scale = area_.scale;
+    context_->setImageSuffixes(config_.imageSuffixes);
     context_->resourceDir = config_.resourceDirectory;
     root_ = std::make_shared<Group>(context_);
     root_->markAsStageRoot();

@@ -137,9 +137,8 @@ void Utils::gotoMenu() {
 }
 
 std::string Utils::getVersion() const {
-    const auto& device = runtime().device();
     const bool android = platform == "android" || platform == "amazon";
-    return device.appVersion + " " + (android ? device.androidVersionCode : "");
+    return runtime().appConfig().appVersion + " " + (android ? runtime().device().androidVersionCode : "");
 }
 
 bool Utils::networkConnection() const {

@@ -304,7 +304,7 @@ ServiceFactories OnlineServices::factories(engine::sim::Session& session) {
     };
     f.analytics = [&log](Context& ctx) -> std::unique_ptr<AnalyticsModule> {
         return std::make_unique<Analytics>(
-            std::make_unique<platform::analytics::AnalyticsSdk>(log, ctx.runtime.device().appVersion));
+            std::make_unique<platform::analytics::AnalyticsSdk>(log, ctx.runtime.appConfig().appVersion));
     };
     f.attribution = [&log](Context&) -> std::unique_ptr<AttributionService> {
         return std::make_unique<AttributionStandIn>(log);

@@ -40,6 +40,22 @@ TEST(Runtime, FrameEventsCarryTheTimeAtSixtyFramesASecond) {
     EXPECT_EQ(times.size(), 60u);
 }
 
+TEST(Runtime, TheConfiguredFrameRateSetsTheFrameInterval) {
+    RuntimeConfig config;
+    config.app = AppConfig{};
+    config.app->fps = 30;
+    Runtime rt(std::move(config));
+    std::vector<double> times;
+    auto frame = rt.addFrameListener([&](const FrameEvent& e) { times.push_back(e.timeMs); });
+    int fired = 0;
+    Timer t = rt.performWithDelay(100, [&] { fired = int(times.size()) + 1; });
+    rt.runFor(1000);
+    ASSERT_EQ(times.size(), 30u);
+    EXPECT_NEAR(times[0], 1000.0 / 30, 1e-9);
+    EXPECT_NEAR(times[1], 2000.0 / 30, 1e-9);
+    EXPECT_EQ(fired, 3); // due at 100 ms: the third frame, not the sixth
+}
+
 TEST(Runtime, HandledErrorsEndOnlyTheCallbackThatRaisedThem) {
     Runtime rt;
     std::vector<std::string> errors;

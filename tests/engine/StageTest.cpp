@@ -55,4 +55,60 @@ TEST(Stage, DoubleSizeImagesFromAContentScaleOfOneAndAHalf) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Stage, TheConfiguredContentAreaIsScaledOntoTheScreen) {
+    struct Case {
+        ContentSize content;
+        ScaleMode mode;
+        int width, height;
+        int contentWidth, contentHeight;
+        float actualWidth, actualHeight;
+    };
+    for (const Case c : {Case{{160, 240}, ScaleMode::Letterbox, 640, 960, 160, 240, 160, 240},
+                         Case{{320, 480}, ScaleMode::Letterbox, 640, 1136, 320, 480, 320, 568},
+                         Case{{320, 480}, ScaleMode::ZoomEven, 640, 1136, 320, 480, 270.4f, 480}}) {
+        RuntimeConfig config = enginetest::screen(c.width, c.height);
+        config.app = AppConfig{};
+        config.app->content = c.content;
+        config.app->scale = c.mode;
+        Runtime rt(std::move(config));
+        EXPECT_EQ(rt.stage().contentWidth(), c.contentWidth) << c.height;
+        EXPECT_EQ(rt.stage().contentHeight(), c.contentHeight) << c.height;
+        EXPECT_NEAR(rt.stage().actualContentWidth(), c.actualWidth, 0.1) << c.height;
+        EXPECT_NEAR(rt.stage().actualContentHeight(), c.actualHeight, 0.1) << c.height;
+    }
+}
+
+TEST(Stage, ImagesTakeTheHighestSuffixTheContentScaleReaches) {
+    const auto dir = std::filesystem::temp_directory_path() / "engine-stage-suffix";
+    enginetest::writePngHeader(dir / "a.png", 4, 4);
+    enginetest::writePngHeader(dir / "a@2x.png", 8, 8);
+    enginetest::writePngHeader(dir / "a@4x.png", 16, 16);
+    enginetest::writePngHeader(dir / "b.png", 4, 4);
+    enginetest::writePngHeader(dir / "b@2x.png", 8, 8); // no "@4x" twin
+    enginetest::writePngHeader(dir / "c.png", 4, 4);    // no twin at all
+    const std::vector<ImageSuffix> twoFromTwo{{"@2x", 2.0}};
+    const std::vector<ImageSuffix> upToFour{{"@4x", 3.0}, {"@2x", 1.5}};
+    struct Case {
+        std::vector<ImageSuffix> suffixes;
+        int width; // of a 2:3 screen; the scale is width / 320
+        std::string a, b, c;
+    };
+    for (const Case& k :
+         {Case{twoFromTwo, 480, "a.png", "b.png", "c.png"},
+          Case{twoFromTwo, 640, "a@2x.png", "b@2x.png", "c.png"},
+          Case{upToFour, 640, "a@2x.png", "b@2x.png", "c.png"},
+          Case{upToFour, 960, "a@4x.png", "b@2x.png", "c.png"}, Case{{}, 960, "a.png", "b.png", "c.png"}}) {
+        RuntimeConfig config = enginetest::screen(k.width, k.width * 3 / 2);
+        config.resourceDirectory = dir.string();
+        config.app = AppConfig{};
+        config.app->imageSuffixes = k.suffixes;
+        Runtime rt(std::move(config));
+        EXPECT_EQ(rt.stage().imagePath("a.png", true), (dir / k.a).string()) << k.width;
+        EXPECT_EQ(rt.stage().imagePath("b.png", true), (dir / k.b).string()) << k.width;
+        EXPECT_EQ(rt.stage().imagePath("c.png", true), (dir / k.c).string()) << k.width;
+        EXPECT_EQ(rt.stage().imagePath("a.png", false), (dir / "a.png").string());
+    }
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include "engine/Display.hpp"
@@ -106,7 +108,7 @@ TEST(Runner, HeadlessScriptTapsAndShoots) {
                                                   "touch ended 160 240", "touch began 10 20",
                                                   "touch ended 10 20", "key a down", "key a up", "exit"}));
     EXPECT_DOUBLE_EQ(seen.wallClockAtStart, 1600000000.0);
-    EXPECT_NEAR(seen.lastFrameMs, 1000, Runtime::kFrameMs);
+    EXPECT_NEAR(seen.lastFrameMs, 1000, 1000.0 / 60);
 
     for (const char* shot : {"pressed", "released"}) {
         auto image = engine::Bitmap();
@@ -141,6 +143,55 @@ TEST(Runner, HeadlessScriptTapsAndShoots) {
     EXPECT_LT(rr, 50);
     EXPECT_GT(rb, 200);
     EXPECT_NEAR(pbg, 128, 2) << "the grey background";
+}
+
+TEST(Runner, TheGamesConfigurationSetsTheContentAreaAndTheFrameRate) {
+    Folder dir;
+    const std::string script = dir.file("drag.txt", "100 drag 10 10 70 10 100\n");
+    struct Run {
+        Seen seen;
+        int contentWidth = 0, contentHeight = 0;
+        float scale = 0;
+        uint64_t frames = 0;
+    };
+    auto play = [&](std::optional<AppConfig> config) {
+        Run run;
+        GameEntry game = littleGame(run.seen);
+        if (config) game.config = [config](int, int) { return *config; };
+        const auto main = game.main;
+        game.main = [&run, main](Session& s) {
+            main(s);
+            run.contentWidth = s.runtime.stage().contentWidth();
+            run.contentHeight = s.runtime.stage().contentHeight();
+            run.scale = s.runtime.stage().contentScale();
+            s.keep(std::make_shared<Connection>(
+                s.runtime.addFrameListener([&run](const FrameEvent& e) { run.frames = e.frame; })));
+        };
+        EXPECT_EQ(
+            runGame({"--headless", "--run-for", "1000", "--script", script, "--screen", "320x480"}, game), 0);
+        return run;
+    };
+    const auto moves = [](const Seen& seen) {
+        return std::count_if(seen.log.begin(), seen.log.end(),
+                             [](const std::string& line) { return line.rfind("touch moved", 0) == 0; });
+    };
+
+    const Run defaults = play(std::nullopt);
+    EXPECT_EQ(defaults.contentWidth, 320);
+    EXPECT_EQ(defaults.contentHeight, 480);
+    EXPECT_EQ(defaults.frames, 60u);
+    EXPECT_EQ(moves(defaults.seen), 6); // one a frame for 100 ms
+
+    AppConfig config;
+    config.content = {160, 240};
+    config.fps = 30;
+    const Run configured = play(config);
+    EXPECT_EQ(configured.contentWidth, 160);
+    EXPECT_EQ(configured.contentHeight, 240);
+    EXPECT_FLOAT_EQ(configured.scale, 2);
+    EXPECT_EQ(configured.frames, 30u);
+    EXPECT_NEAR(configured.seen.lastFrameMs, 1000, 1e-6);
+    EXPECT_EQ(moves(configured.seen), 3);
 }
 
 TEST(Runner, HeadlessDocumentsAreAFreshFolderRemovedAfterwards) {
@@ -235,13 +286,13 @@ TEST(Runner, AndroidBackKeyLeftToTheSystemClosesTheApp) {
     ASSERT_EQ(runGame({"--headless", "--device", "android", "--run-for", "1000", "--script", script},
                       littleGame(taken)),
               0);
-    EXPECT_NEAR(taken.lastFrameMs, 1000, Runtime::kFrameMs);
+    EXPECT_NEAR(taken.lastFrameMs, 1000, 1000.0 / 60);
 
     Seen ios;
     ASSERT_EQ(
         runGame({"--headless", "--device", "ios", "--run-for", "1000", "--script", script}, littleGame(ios)),
         0);
-    EXPECT_NEAR(ios.lastFrameMs, 1000, Runtime::kFrameMs);
+    EXPECT_NEAR(ios.lastFrameMs, 1000, 1000.0 / 60);
 }
 
 TEST(Runner, AnUnhandledErrorEndsTheRunWithFailure) {

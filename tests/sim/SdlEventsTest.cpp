@@ -53,7 +53,7 @@ SDL_Event window(Uint8 what) {
 
 // A 360x640 screen shown zoomed 2x in a 1000x1280 window: 140 pixels of bar on each side.
 struct Zoomed {
-    ContentArea area = ContentArea::forScreen(360, 640);
+    ContentArea area = ContentArea::fit({320, 569}, ScaleMode::Letterbox, 360, 640);
     WindowGeometry geometry{1000, 1280, SDL_FRect{140, 0, 720, 1280}, 360, 640};
     float contentX(float windowX) const { return area.toContentX((windowX - 140) / 2); }
     float contentY(float windowY) const { return area.toContentY(windowY / 2); }
@@ -182,7 +182,7 @@ TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
     EXPECT_EQ(frame.pixel(45, 80)[1], 255);
     EXPECT_EQ(frame.pixel(45, 80)[0], 0);
 
-    const ContentArea area = ContentArea::forScreen(90, 160);
+    const ContentArea area = ContentArea::fit({320, 569}, ScaleMode::Letterbox, 90, 160);
     display->pollEvents(area); // whatever the window said when it opened
     SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, 45, 80);
     SDL_PushEvent(&down);

@@ -24,7 +24,6 @@ struct DeviceProfile {
     int safeAreaTop = 0;                         // pixels hidden under the status bar or notch
     std::optional<bool> networkConnected = true; // absent when the device cannot tell
     std::string deviceId = "simulator-device-0001";
-    std::string appVersion = "21.04.01";
     std::string androidVersionCode = "210401"; // empty outside Android
     std::string model = "Simulator";
 };

@@ -26,9 +26,10 @@ std::shared_ptr<Text> newText(Group& parent, const TextOptions& options);
 std::shared_ptr<Sprite> newSprite(Group& parent, std::shared_ptr<const ImageSheet> sheet, int frame);
 std::shared_ptr<Sprite> newSprite(Group& parent, std::shared_ptr<const ImageSheet> sheet, int frame,
                                   float width, float height);
-// An image file at its natural size (the 1x file, never "@2x").
+// An image file at its natural size (the 1x file, never a suffixed variant).
 std::shared_ptr<Image> newImage(Group& parent, const std::string& path);
-// An image file at the given size; the "@2x" file is used when the content scale is 1.5 or more.
+// An image file at the given size; the variant of the highest configured image
+// suffix that the content scale reaches is used when it exists.
 std::shared_ptr<Image> newImageRect(Group& parent, const std::string& path, float width, float height);
 
 } // namespace engine

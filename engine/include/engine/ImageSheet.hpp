@@ -1,8 +1,8 @@
 // An image sheet: one image file holding many pictures (frames), and the rectangle of each frame in
 // pixels of the 1x image, numbered from 1. The 1x content size tells the engine how to map frames
-// onto the "@2x" image that it draws instead on dense screens. A frame's size in content units is
-// its 1x pixel size. An immutable value, shared by the sprites drawn from it; the stage caches the
-// image's texture by path.
+// onto a suffixed, larger variant (such as "@2x") that it draws instead on dense screens. A frame's
+// size in content units is its 1x pixel size. An immutable value, shared by the sprites drawn from it; the
+// stage caches the image's texture by path.
 #pragma once
 
 #include <memory>

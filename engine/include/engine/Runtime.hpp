@@ -1,6 +1,6 @@
 // The run: the one object that owns everything a running game uses (no globals). Its clock is
-// advanced by hand: advance(ms) moves it on by one step of that length, step() by one 1000/60 ms
-// frame; the runner drives it from the wall clock or a simulated clock, tests step it without
+// advanced by hand: advance(ms) moves it on by one step of that length, step() by one frame (AppConfig's
+// rate); the runner drives it from the wall clock or a simulated clock, tests step it without
 // sleeping. Inside one step, in this order: tasks posted from other threads, timers, transitions and
 // scene fades, the frame event, then a render when anything changed. Input (touches, keys,
 // application events) is handed in by the runner between steps. Every callback runs guarded
@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AppConfig.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Device.hpp"
 #include "engine/ErrorGuard.hpp"
@@ -34,6 +35,8 @@ namespace engine {
 
 struct RuntimeConfig {
     DeviceProfile device;
+    // The app's configuration; absent: the simulator's defaults for the device's screen.
+    std::optional<AppConfig> app;
     std::unique_ptr<RenderBackend> renderer;  // null: a NullRenderBackend of the screen's size
     std::unique_ptr<AudioBackend> audio;      // null: a NullAudioBackend
     std::unique_ptr<SystemServices> system;   // null: a RecordingSystemServices
@@ -53,8 +56,6 @@ enum class Directory { Resources, Documents };
 
 class Runtime {
 public:
-    static constexpr double kFrameMs = 1000.0 / 60.0;
-
     explicit Runtime(RuntimeConfig config = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -62,7 +63,8 @@ public:
 
     // --- the clock ---
     void advance(double ms);
-    void step() { advance(kFrameMs); }
+    void step() { advance(frameMs()); }
+    double frameMs() const { return app_.frameMs(); }
     // Steps frame by frame until ms have passed (the last step may be shorter).
     void runFor(double ms);
     double now() const { return nowMs_; } // ms since the start of the run
@@ -122,7 +124,8 @@ public:
     // Whether an unhandled error has stopped the run.
     bool stopped() const { return errors_.stopped(); }
 
-    // --- device and files ---
+    // --- configuration, device and files ---
+    const AppConfig& appConfig() const { return app_; }
     const DeviceProfile& device() const { return device_; }
     std::optional<bool> networkConnected() const { return device_.networkConnected; }
     void setNetworkConnected(std::optional<bool> connected);
@@ -144,6 +147,7 @@ private:
     void runPosted();
 
     DeviceProfile device_;
+    AppConfig app_;
     std::string resourceDir_, documentsDir_;
     std::optional<nlohmann::json> launchArgs_;
     std::optional<double> clockStart_;

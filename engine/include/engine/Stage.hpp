@@ -1,5 +1,5 @@
-// The stage: the root of the display tree, the background colour, the content area worked out from
-// the screen's pixel size (letterboxed), and the drawing of the tree through the render backend.
+// The stage: the root of the display tree, the background colour, the content area fitted onto the
+// screen's pixels by the configured scale mode, and the drawing of the tree through the render backend.
 // It redraws only when something changed since the last frame. It also holds the texture cache
 // (images by path, texts, rasterised shapes), which it empties before the backend goes. Owned by the
 // Runtime for the run; the backend must outlive it.
@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/AppConfig.hpp"
 #include "engine/Color.hpp"
 #include "engine/ContentArea.hpp"
 #include "engine/Group.hpp"
@@ -21,6 +23,9 @@ struct StageConfig {
     int screenHeight = 640;              // pixels
     int safeAreaTop = 0;                 // pixels hidden under the status bar or notch
     std::string resourceDirectory = "."; // where relative image and font paths are looked up
+    ContentSize content;                 // content units
+    ScaleMode scale = ScaleMode::Letterbox;
+    std::vector<ImageSuffix> imageSuffixes;
 };
 
 class Stage {
@@ -42,7 +47,8 @@ public:
     int contentWidth() const { return area_.width; }
     int contentHeight() const { return area_.height; }
     float contentScale() const { return area_.scale; } // pixels per content unit
-    // The content units the whole screen spans, letterbox bars included.
+    // The content units the whole screen spans, letterbox bars included (less than the content area
+    // where zoomEven cuts it off).
     float actualContentWidth() const;
     float actualContentHeight() const;
     // The y, in content units, of the screen's top edge and of the top edge of its safe area.
@@ -56,7 +62,8 @@ public:
     Color backgroundColor() const { return background_; }
 
     // Resolves a resources-relative image path (absolute paths stay); with allowDoubleSize, the
-    // "<name>@2x.png" file when the content scale is 1.5 or more and that file exists.
+    // "<name><suffix>.png" file of the highest image suffix whose scale the content scale reaches,
+    // when that file exists.
     std::string imagePath(const std::string& path, bool allowDoubleSize) const;
     const std::string& resourceDirectory() const { return config_.resourceDirectory; }
 

@@ -94,6 +94,8 @@ public:
     Run(const GameEntry& game, Options options) : game_(game), options_(std::move(options)) {}
 
     int execute() {
+        const int width = options_.profile.screenWidth, height = options_.profile.screenHeight;
+        app_ = game_.config ? game_.config(width, height) : AppConfig::simulatorDefaults(width, height);
         if (int code = loadScript(); code != kExitOk) return code;
         if (int code = prepareFolders(); code != kExitOk) return code;
         if (options_.platformLogFile) {
@@ -115,6 +117,7 @@ public:
 
         RuntimeConfig config;
         config.device = options_.profile;
+        config.app = app_;
         config.renderer = std::make_unique<BorrowedBackend>(display_->backend());
         std::string audioNote;
         config.audio = openSdlAudio(audioNote);
@@ -152,7 +155,7 @@ private:
         text << in.rdbuf();
         ParsedScript parsed = parseInputScript(text.str());
         if (parsed.error) return fail(kExitUsage, describe(*parsed.error, *options_.scriptFile));
-        script_.actions = expandScript(parsed.events, Runtime::kFrameMs);
+        script_.actions = expandScript(parsed.events, app_.frameMs());
         return kExitOk;
     }
 
@@ -239,7 +242,7 @@ private:
     }
 
     void headlessLoop(Runtime& runtime) {
-        const auto frames = int64_t(std::ceil(double(options_.runForMs) / Runtime::kFrameMs - 1e-9));
+        const auto frames = int64_t(std::ceil(double(options_.runForMs) / runtime.frameMs() - 1e-9));
         for (int64_t i = 0; i < frames && !quit_ && !runtime.stopped(); ++i) {
             script_.deliverInput(runtime.now(), [&](const ScriptAction& a) { deliver(runtime, a); });
             if (quit_ || runtime.stopped()) break;
@@ -250,7 +253,7 @@ private:
 
     void windowLoop(Runtime& runtime) {
         using Clock = std::chrono::steady_clock;
-        const auto frame = std::chrono::duration<double, std::milli>(Runtime::kFrameMs);
+        const auto frame = std::chrono::duration<double, std::milli>(runtime.frameMs());
         auto frameStart = Clock::now();
         bool suspended = false;
         while (!quit_ && !runtime.stopped()) {
@@ -320,6 +323,7 @@ private:
 
     const GameEntry& game_;
     Options options_;
+    AppConfig app_;
     ScriptPlayer script_;
     TempFolder tempDocuments_;
     std::string documents_;

@@ -7,6 +7,7 @@
 
 #include "TempDir.hpp"
 #include "engine/sim/Runner.hpp"
+#include "game/config.hpp"
 #include "game/helpers/context.hpp"
 #include "game/startup.hpp"
 
@@ -18,16 +19,26 @@ struct Seen {
     double initAtMs = -1;
     bool targetedAds = true;
     std::string scoreText;
+    int contentWidth = 0, contentHeight = 0;
+    double frameMs = 0;
+    std::string version, tileSheetFile;
 };
 
 // The game's main, plus a watcher that writes down what a player would see happen.
 engine::sim::GameEntry watchedGame(Seen& seen) {
     engine::sim::GameEntry entry;
     entry.name = "plinkora-test";
+    entry.config = game::appConfig;
     entry.main = [&seen](engine::sim::Session& session) {
         auto main = std::make_shared<game::Main>(session.runtime, game::StartupOptions{});
         auto& rt = session.runtime;
         auto& utils = main->context().utils;
+        seen.contentWidth = rt.stage().contentWidth();
+        seen.contentHeight = rt.stage().contentHeight();
+        seen.frameMs = rt.frameMs();
+        seen.version = utils.getVersion();
+        seen.tileSheetFile =
+            std::filesystem::path(rt.stage().imagePath("images/tileSheet.png", true)).filename().string();
         auto watch = std::make_shared<std::vector<engine::ScopedConnection>>();
         watch->emplace_back(rt.addFrameListener([&seen, &rt](const engine::FrameEvent& e) {
             const auto name = rt.scenes().getSceneName();
@@ -78,4 +89,27 @@ TEST(HeadlessStart, ShowsTheSplashThenTheMenu5000msAfterInit) {
     EXPECT_EQ(seen.scoreText, "Score"); // the translation file was loaded
     for (const char* shot : {"shots/splash.png", "shots/menu.png"})
         EXPECT_GT(std::filesystem::file_size(dir.file(shot)), 0u) << shot;
+}
+
+TEST(HeadlessStart, TheEngineRunsWithTheGamesConfiguration) {
+    struct Case {
+        const char* screen;
+        int contentWidth, contentHeight;
+        const char* tileSheet;
+    };
+    for (const Case c :
+         {Case{"1080x1920", 320, 569, "tileSheet@2x.png"}, Case{"768x1024", 360, 480, "tileSheet@2x.png"},
+          Case{"320x480", 320, 480, "tileSheet.png"}}) {
+        hubtest::TempDir dir;
+        Seen seen;
+        ASSERT_EQ(engine::sim::run({"--headless", "--run-for", "100", "--screen", c.screen, "--device",
+                                    "android", "--documents", dir.file("documents")},
+                                   watchedGame(seen)),
+                  engine::sim::kExitOk);
+        EXPECT_EQ(seen.contentWidth, c.contentWidth) << c.screen;
+        EXPECT_EQ(seen.contentHeight, c.contentHeight) << c.screen;
+        EXPECT_EQ(seen.tileSheetFile, c.tileSheet) << c.screen;
+        EXPECT_NEAR(seen.frameMs, 1000.0 / 60, 1e-9);
+        EXPECT_EQ(seen.version, "21.04.01 210401"); // the configured version and Android's version code
+    }
 }

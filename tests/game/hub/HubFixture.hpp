@@ -14,6 +14,7 @@
 
 #include "engine/NullRenderBackend.hpp"
 #include "engine/Runtime.hpp"
+#include "game/config.hpp"
 #include "game/helpers/context.hpp"
 #include "game/helpers/serviceFactories.hpp"
 
@@ -186,6 +187,7 @@ inline std::unique_ptr<engine::Runtime> makeRuntime(const engine::DeviceProfile&
                                                     std::string resources = PLINKORA_RESOURCE_DIR) {
     engine::RuntimeConfig config;
     config.device = device;
+    config.app = game::appConfig(device.screenWidth, device.screenHeight);
     config.renderer =
         std::make_unique<PictureBackend>(engine::PixelSize{device.screenWidth, device.screenHeight});
     config.resourceDirectory = std::move(resources);

@@ -1,5 +1,6 @@
 // The desktop simulator's entry: the game's main() calls run() with its own entry point. run() reads
-// the command line (the simulator's flags and the game's), opens a window or an offscreen screen,
+// the command line (the simulator's flags and the game's), takes the game's configuration (AppConfig)
+// for the imitated screen, opens a window or an offscreen screen,
 // builds the Runtime for the imitated device, hands it to the game's main function, sends the
 // application-start event, and drives the loop until the window closes or the headless run's time
 // is up. Everything it creates lives for that one call.
@@ -45,6 +46,9 @@ private:
 
 struct GameEntry {
     std::string name = "plinkora"; // program name in messages, and the documents folder's name
+    // The app's configuration for a portrait screen of that pixel size, read before anything else
+    // of the game runs; absent: the simulator's defaults.
+    std::function<AppConfig(int pixelWidth, int pixelHeight)> config;
     // Adds the game's own flags before the command line is read.
     std::function<void(OptionParser&)> addFlags;
     // Registers scenes, listeners and services and asks for the first scene; the application-start
