@@ -1,9 +1,10 @@
 #include "engine/sim/InputScript.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
+
+#include "engine/sim/Options.hpp"
 
 namespace engine::sim {
 
@@ -21,14 +22,6 @@ std::vector<std::string_view> words(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-std::optional<double> number(std::string_view word) {
-    double value = 0;
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 bool nameChar(char c) {
@@ -85,7 +78,7 @@ ParsedScript parseInputScript(std::string_view text) {
         auto w = words(line);
         if (w.empty()) continue;
 
-        auto time = number(w[0]);
+        auto time = finiteNumber(w[0]);
         if (!time || *time < 0) return fail("expected a time in ms, got '" + std::string(w[0]) + "'");
         if (w.size() < 2) return fail("missing event after the time");
         auto shape = shapes().find(w[1]);
@@ -106,7 +99,7 @@ ParsedScript parseInputScript(std::string_view text) {
         } else {
             double v[5] = {};
             for (size_t i = 0; i < s.numbers; ++i) {
-                auto n = number(w[2 + i]);
+                auto n = finiteNumber(w[2 + i]);
                 if (!n)
                     return fail("expected a number, got '" + std::string(w[2 + i]) + "' in '" + s.usage +
                                 "'");
