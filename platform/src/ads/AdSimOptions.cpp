@@ -1,7 +1,6 @@
 #include "platform/ads/AdSimOptions.hpp"
 
-#include <fstream>
-#include <sstream>
+#include "engine/JsonReader.hpp"
 
 namespace platform::ads {
 
@@ -51,15 +50,11 @@ void AdSimOptions::registerFlags(engine::sim::OptionParser& parser) {
 }
 
 std::optional<std::string> AdSimOptions::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return "cannot read the ad settings file " + path;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) return path + " is not JSON text";
+    engine::JsonFile file = engine::readJsonFile(path);
+    if (file.status != engine::JsonFile::Status::Read) return "cannot read the ad settings file " + file.problem;
     AdSimSettings probe;
-    if (auto e = parseAdSimSettings(json, probe)) return path + ": " + *e;
-    file_ = std::move(json);
+    if (auto e = parseAdSimSettings(file.value, probe)) return path + ": " + *e;
+    file_ = std::move(file.value);
     return std::nullopt;
 }
 
