@@ -164,10 +164,12 @@ TEST(Runner, UsageErrorsExitWithTwo) {
         std::string mentions;
     };
     const std::string bad = dir.file("bad.txt", "100 tap 1 2\n\n200 swipe 1 2\n");
+    const std::string endless = dir.file("endless.txt", "100 tap 1 2\n200 drag 0 0 10 10 1e10\n");
     const std::vector<Case> cases = {
         {{"--headless", "--nonsense"}, "--nonsense"},
         {{"--headless", "--device", "toaster"}, "--device"},
         {{"--headless", "--script", bad}, bad + ":3:"},
+        {{"--headless", "--script", endless}, endless + ":2: a drag lasts at most an hour"},
         {{"--headless", "--script", dir / "missing.txt"}, "missing.txt"},
     };
     for (const Case& c : cases) {
