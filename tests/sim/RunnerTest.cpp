@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include "engine/Display.hpp"
@@ -184,6 +186,27 @@ TEST(Runner, UsageErrorsExitWithTwo) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(runGame({"--help"}, littleGame(seen)), 0);
     EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("--platform-log FILE"));
+}
+
+TEST(Runner, ATemporaryFolderThatCannotBeMadeIsReportedNotThrown) {
+    Folder dir;
+    const std::string file = dir.file("a-file", "");
+    const char* before = std::getenv("TMPDIR");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const std::string& tmpdir : {dir / "missing", file}) {
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        Seen seen;
+        ::testing::internal::CaptureStderr();
+        const int code = runGame({"--headless", "--run-for", "50"}, littleGame(seen));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1) << tmpdir;
+        EXPECT_THAT(err, HasSubstr("cannot make a temporary documents folder")) << tmpdir;
+        EXPECT_TRUE(seen.log.empty());
+    }
+    if (saved)
+        ::setenv("TMPDIR", saved->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(Runner, GameFlagsAndPlatformLog) {

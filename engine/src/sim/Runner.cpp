@@ -54,7 +54,11 @@ public:
         if (!path.empty()) fs::remove_all(path, ec);
     }
     bool make(const std::string& stem) {
-        std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+        // TMPDIR may name a missing folder or a file: that is a failure to report, not to throw.
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec) return false;
+        std::string pattern = (base / (stem + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) return false;
         path = pattern;
         return true;
