@@ -37,7 +37,8 @@ JsonFile readJsonFile(const std::string& path, const JsonFileOptions& options) {
         return unreadable(std::string("cannot open it: ") + std::strerror(errno));
     }
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) return unreadable(std::string("cannot examine it: ") + std::strerror(errno));
+    if (::fstat(file.fd, &info) != 0)
+        return unreadable(std::string("cannot examine it: ") + std::strerror(errno));
     if (options.regularFileOnly && !S_ISREG(info.st_mode)) return unreadable("not a regular file");
     if (S_ISREG(info.st_mode) && std::size_t(info.st_size) > options.maxBytes)
         return unreadable("larger than " + std::to_string(options.maxBytes) + " bytes");

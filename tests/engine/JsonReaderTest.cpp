@@ -60,7 +60,8 @@ TEST(JsonReader, TakesValidTextUpToTheBound) {
         std::string text;
     } cases[] = {
         {"nesting at the bound", nested(64)},
-        {"brackets inside texts", "{\"a\": \"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}"},
+        {"brackets inside texts",
+         "{\"a\": \"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}"},
         {"a very large whole number", "[123456789012345678901234567890]"},
         {"the largest double", "[1.7976931348623157e308]"},
         {"a surrogate pair", R"("\ud83d\ude00")"},
@@ -79,9 +80,9 @@ TEST(JsonReader, TakesValidTextUpToTheBound) {
 }
 
 struct Folder {
-    fs::path path = fs::temp_directory_path() /
-                    ("json-reader-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path path =
+        fs::temp_directory_path() / ("json-reader-" + std::to_string(getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Folder() { fs::create_directories(path); }
     ~Folder() { fs::remove_all(path); }
     std::string write(const std::string& name, const std::string& text) const {

@@ -67,9 +67,9 @@ TEST(PlatformLog, WithoutAFileItOnlyRemembers) {
 
 // A long run writes to its file and holds nothing in memory, unless the owner asked for the entries.
 TEST(PlatformLog, EntriesAreKeptOnlyWhenAskedFor) {
-    auto path =
-        (std::filesystem::temp_directory_path() / ("platform-log-dropped-" + std::to_string(getpid()) + ".jsonl"))
-            .string();
+    auto path = (std::filesystem::temp_directory_path() /
+                 ("platform-log-dropped-" + std::to_string(getpid()) + ".jsonl"))
+                    .string();
     std::filesystem::remove(path);
     {
         PlatformLog log;

@@ -65,8 +65,8 @@ inline JsonText readJson(std::string_view text, int maxDepth = kMaxJsonDepth) {
 struct JsonFile {
     enum class Status { Read, Missing, Unreadable };
     Status status = Status::Missing;
-    nlohmann::json value;  // the document when Read
-    std::string problem;   // why it is Missing or Unreadable, naming the path
+    nlohmann::json value; // the document when Read
+    std::string problem;  // why it is Missing or Unreadable, naming the path
 };
 
 struct JsonFileOptions {

@@ -51,7 +51,8 @@ void AdSimOptions::registerFlags(engine::sim::OptionParser& parser) {
 
 std::optional<std::string> AdSimOptions::loadFile(const std::string& path) {
     engine::JsonFile file = engine::readJsonFile(path);
-    if (file.status != engine::JsonFile::Status::Read) return "cannot read the ad settings file " + file.problem;
+    if (file.status != engine::JsonFile::Status::Read)
+        return "cannot read the ad settings file " + file.problem;
     AdSimSettings probe;
     if (auto e = parseAdSimSettings(file.value, probe)) return path + ": " + *e;
     file_ = std::move(file.value);

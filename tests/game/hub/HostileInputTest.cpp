@@ -21,8 +21,8 @@ using ::testing::HasSubstr;
 
 struct Hostile {
     const char* what;
-    std::string value;       // stands where a JSON value goes
-    bool badText = true;     // refused as text; otherwise only files are refused, for their size
+    std::string value;   // stands where a JSON value goes
+    bool badText = true; // refused as text; otherwise only files are refused, for their size
 };
 
 std::string noise(size_t size) {
@@ -36,7 +36,8 @@ std::string noise(size_t size) {
 const std::vector<Hostile>& hostileValues() {
     static const std::vector<Hostile> values = {
         {"deep arrays", std::string(70000, '[') + std::string(70000, ']')},
-        {"deep objects", [] {
+        {"deep objects",
+         [] {
              std::string s;
              for (int i = 0; i < 20000; ++i)
                  s += "{\"a\":";
@@ -104,9 +105,14 @@ TEST(HostileInput, BackendFramesAreRefused) {
 
 TEST(HostileInput, InputScriptsAreRefusedWithTheLine) {
     const std::vector<Hostile> words = {
-        {"a huge drag", "1e300"},        {"a drag of 1e10 ms", "1e10"},   {"a number past a double", "1e400"},
-        {"NaN", "nan"},                   {"infinity", "inf"},            {"invalid UTF-8", "\xf8\x88"},
-        {"binary", noise(64)},            {"a 5000 digit number", std::string(5000, '9')},
+        {"a huge drag", "1e300"},
+        {"a drag of 1e10 ms", "1e10"},
+        {"a number past a double", "1e400"},
+        {"NaN", "nan"},
+        {"infinity", "inf"},
+        {"invalid UTF-8", "\xf8\x88"},
+        {"binary", noise(64)},
+        {"a 5000 digit number", std::string(5000, '9')},
     };
     for (const Hostile& w : words) {
         const std::string script = "0 tap 1 2\n10 drag 0 0 5 5 " + w.value + "\n";
