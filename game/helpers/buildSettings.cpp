@@ -1,9 +1,8 @@
 #include "game/helpers/buildSettings.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/JsonReader.hpp"
 
 namespace game {
 
@@ -29,14 +28,12 @@ std::string read(const nlohmann::json& doc, const char* section, const char* nam
 
 BuildSettingsResult loadBuildSettings(const std::string& path) {
     BuildSettingsResult result;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.problem = "cannot read " + path;
+    engine::JsonFile file = engine::readJsonFile(path);
+    if (file.status != engine::JsonFile::Status::Read) {
+        result.problem = "cannot read " + file.problem;
         return result;
     }
-    std::ostringstream content;
-    content << in.rdbuf();
-    auto doc = nlohmann::json::parse(content.str(), nullptr, false);
+    const nlohmann::json& doc = file.value;
     if (!doc.is_object()) {
         result.problem = path + " is not a JSON object";
         return result;

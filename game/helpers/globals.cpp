@@ -79,6 +79,7 @@ void Utils::init(UtilListener listerner, const UtilsInitOptions& options) {
     targetedAds = savedSwitch("targetedAds", true);
     isAMinor = savedSwitch("gdprcoppa", false);
     doNotSell = savedSwitch("doNotSell", false);
+    if (!saved_.loadProblem().empty()) printLog("saved values: " + saved_.loadProblem());
 
     if (!isAMinor && ctx_.factories.analytics) {
         ctx_.analytics = ctx_.factories.analytics(ctx_);

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
+
+#include "engine/JsonReader.hpp"
 
 namespace game {
 
@@ -15,12 +16,26 @@ void SavedValues::load() {
     if (loaded_) return;
     loaded_ = true;
     table_ = nlohmann::json::object();
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;
-    std::ostringstream content;
-    content << in.rdbuf();
-    auto decoded = nlohmann::json::parse(content.str(), nullptr, /*allow_exceptions=*/false);
-    if (decoded.is_object()) table_ = std::move(decoded);
+    // A pipe or a device under the file's name could block the start for ever: only a regular
+    // file is read.
+    engine::JsonFile file = engine::readJsonFile(path_, {.regularFileOnly = true});
+    if (file.status == engine::JsonFile::Status::Missing) return;
+    std::string why = file.problem;
+    if (file.status == engine::JsonFile::Status::Read) {
+        if (file.value.is_object()) {
+            table_ = std::move(file.value);
+            return;
+        }
+        why = path_ + ": not a JSON object";
+    }
+    // The values start empty, and the next save would overwrite the file: it is moved aside first,
+    // so the player's choices in it can still be recovered.
+    const std::string kept = path_ + kUnreadableSuffix;
+    if (std::rename(path_.c_str(), kept.c_str()) == 0)
+        loadProblem_ = why + "; the saved values start empty, the file is kept as " + kept;
+    else
+        loadProblem_ = why + "; the saved values start empty, and it could not be kept as " + kept + ": " +
+                       std::strerror(errno);
 }
 
 std::optional<nlohmann::json> SavedValues::get(const std::string& key) {
@@ -64,7 +79,11 @@ bool SavedValues::write() {
     const std::string temp = path_ + kTempSuffix;
     // Texts that are not valid UTF-8 are written with replacement characters rather than failing.
     const std::string bytes = table_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Created afresh, never through a link someone left under the temporary name; a temporary left
+    // by an earlier run that died mid-save is removed first.
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp.c_str()) == 0) fd = ::open(temp.c_str(), flags, 0644);
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;

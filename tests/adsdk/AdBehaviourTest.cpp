@@ -89,6 +89,12 @@ TEST(AdBehaviour, BadFlagValuesNameTheProblem) {
         {{"--ads-load-delay", "soon"}, "soon"},
         {{"--ads-rewarded-watched", "maybe"}, "maybe"},
         {{"--ads-config", "/no/such/ads.json"}, "/no/such/ads.json"},
+        {{"--ads-fill", "nan"}, "not a finite number"},
+        {{"--ads-fill", "interstitial=NaN"}, "not a finite number"},
+        {{"--ads-load-delay", "inf"}, "not a finite number"},
+        {{"--ads-start-delay", "-infinity"}, "not a finite number"},
+        {{"--ads-auto-close", "1e400"}, "not a finite number"},
+        {{"--ads-seed", "nan"}, "not a finite number"},
     };
     for (auto& c : cases) {
         engine::sim::OptionParser parser;

@@ -35,7 +35,7 @@ struct AdSdkRun {
 
     platform::ads::ManualAdScheduler clock;
     platform::ads::HeadlessAdDisplay display;
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     platform::ads::AdNetworks networks;
     std::vector<nlohmann::json> reports;
 };

@@ -10,6 +10,14 @@ using engine::TouchPhase;
 using ::testing::HasSubstr;
 using K = ScriptEvent::Kind;
 
+std::vector<ScriptAction> allActions(const ParsedScript& s, double frameMs) {
+    ScriptActions actions(s.events, frameMs);
+    std::vector<ScriptAction> out;
+    for (; actions.next(); actions.pop())
+        out.push_back(*actions.next());
+    return out;
+}
+
 TEST(InputScript, GoodLines) {
     struct Case {
         const char* line;
@@ -61,6 +69,12 @@ TEST(InputScript, BadLines) {
         {"100 tap nan 2", "'nan'"},
         {"100 drag 1 2 3 4", "drag X1 Y1 X2 Y2 MS"},
         {"100 drag 1 2 3 4 -10", "negative"},
+        {"100 drag 1 2 3 4 3600000.5", "at most an hour"},
+        {"100 drag 1 2 3 4 1e10", "at most an hour"},
+        {"100 drag 1 2 3 4 1e300", "at most an hour"},
+        {"100 drag 1 2 3 4 1e400", "'1e400'"},
+        {"1e400 tap 1 2", "'1e400'"},
+        {"100 tap inf 2", "'inf'"},
         {"100 key", "key NAME"},
         {"100 key a b", "key NAME"},
         {"100 shot ../escape", "bad name"},
@@ -104,7 +118,7 @@ TEST(InputScript, ExpansionOrdersActionsInTime) {
                                       "0 tap 5 6\n"
                                       "500 key back\n");
     ASSERT_FALSE(s.error);
-    auto actions = expandScript(s.events, frame);
+    auto actions = allActions(s, frame);
 
     using A = ScriptAction::Kind;
     ASSERT_GE(actions.size(), 4u);
@@ -136,6 +150,39 @@ TEST(InputScript, ExpansionOrdersActionsInTime) {
     EXPECT_EQ(actions[actions.size() - 2].kind, A::KeyDown);
     EXPECT_EQ(actions.back().kind, A::KeyUp);
     EXPECT_EQ(actions.back().name, "back");
+}
+
+TEST(InputScript, AnHourLongDragIsPlayedFrameByFrameWithoutBeingSpelledOut) {
+    const double frame = 1000.0 / 60;
+    ParsedScript s = parseInputScript("0 drag 0 0 3600 0 3600000\n"
+                                      "1000 shot early\n"
+                                      "3600000 key back\n");
+    ASSERT_FALSE(s.error) << s.error->message;
+    ScriptActions actions(s.events, frame);
+    const int64_t moves = 215999; // every frame short of the end
+    EXPECT_EQ(actions.remaining(), 1 + moves + 2 + 1 + 2);
+    EXPECT_EQ(actions.remainingShots(), 1);
+    EXPECT_TRUE(actions.hasShots());
+
+    // Played through in order: the shot falls between the moves of its moment.
+    int64_t played = 0;
+    double last = -1;
+    std::optional<ScriptAction> shot, lastMove;
+    for (; actions.next(); actions.pop(), ++played) {
+        const ScriptAction& a = *actions.next();
+        ASSERT_GE(a.timeMs, last);
+        last = a.timeMs;
+        if (a.kind == ScriptAction::Kind::Shot) shot = a;
+        if (a.kind == ScriptAction::Kind::Touch && a.phase == TouchPhase::Moved && a.timeMs < 3600000)
+            lastMove = a;
+    }
+    EXPECT_EQ(played, 1 + moves + 2 + 1 + 2);
+    EXPECT_EQ(actions.remaining(), 0);
+    EXPECT_EQ(actions.remainingShots(), 0);
+    ASSERT_TRUE(shot && lastMove);
+    EXPECT_DOUBLE_EQ(shot->timeMs, 1000);
+    EXPECT_NEAR(lastMove->timeMs, moves * frame, 1e-6);
+    EXPECT_NEAR(lastMove->x, 3600 * moves * frame / 3600000, 1e-2);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST(PlatformLog, AppendsOneJsonLinePerCall) {
                             << "\n";
     }
 
-    PlatformLog log;
+    PlatformLog log{PlatformLog::Entries::Kept};
     std::string error;
     ASSERT_TRUE(log.openFile(path, error)) << error;
     double now = 0;
@@ -55,7 +55,7 @@ TEST(PlatformLog, AppendsOneJsonLinePerCall) {
 }
 
 TEST(PlatformLog, WithoutAFileItOnlyRemembers) {
-    PlatformLog log;
+    PlatformLog log{PlatformLog::Entries::Kept};
     log.write("gameServices", "login", {{"silent", true}});
     ASSERT_EQ(log.entries().size(), 1u);
     EXPECT_EQ(log.entries()[0]["source"], "gameServices");
@@ -63,6 +63,26 @@ TEST(PlatformLog, WithoutAFileItOnlyRemembers) {
     std::string error;
     EXPECT_FALSE(log.openFile("/nonexistent-dir/log.jsonl", error));
     EXPECT_NE(error.find("/nonexistent-dir/log.jsonl"), std::string::npos);
+}
+
+// A long run writes to its file and holds nothing in memory, unless the owner asked for the entries.
+TEST(PlatformLog, EntriesAreKeptOnlyWhenAskedFor) {
+    auto path = (std::filesystem::temp_directory_path() /
+                 ("platform-log-dropped-" + std::to_string(getpid()) + ".jsonl"))
+                    .string();
+    std::filesystem::remove(path);
+    {
+        PlatformLog log;
+        std::string error;
+        ASSERT_TRUE(log.openFile(path, error)) << error;
+        for (int i = 0; i < 1000; ++i)
+            log.write("analytics", "addEvent", {{"n", i}});
+        EXPECT_TRUE(log.entries().empty());
+    }
+    auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.back()["details"]["n"], 999);
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -215,10 +216,12 @@ TEST(Runner, UsageErrorsExitWithTwo) {
         std::string mentions;
     };
     const std::string bad = dir.file("bad.txt", "100 tap 1 2\n\n200 swipe 1 2\n");
+    const std::string endless = dir.file("endless.txt", "100 tap 1 2\n200 drag 0 0 10 10 1e10\n");
     const std::vector<Case> cases = {
         {{"--headless", "--nonsense"}, "--nonsense"},
         {{"--headless", "--device", "toaster"}, "--device"},
         {{"--headless", "--script", bad}, bad + ":3:"},
+        {{"--headless", "--script", endless}, endless + ":2: a drag lasts at most an hour"},
         {{"--headless", "--script", dir / "missing.txt"}, "missing.txt"},
     };
     for (const Case& c : cases) {
@@ -233,6 +236,27 @@ TEST(Runner, UsageErrorsExitWithTwo) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(runGame({"--help"}, littleGame(seen)), 0);
     EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("--platform-log FILE"));
+}
+
+TEST(Runner, ATemporaryFolderThatCannotBeMadeIsReportedNotThrown) {
+    Folder dir;
+    const std::string file = dir.file("a-file", "");
+    const char* before = std::getenv("TMPDIR");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const std::string& tmpdir : {dir / "missing", file}) {
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        Seen seen;
+        ::testing::internal::CaptureStderr();
+        const int code = runGame({"--headless", "--run-for", "50"}, littleGame(seen));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1) << tmpdir;
+        EXPECT_THAT(err, HasSubstr("cannot make a temporary documents folder")) << tmpdir;
+        EXPECT_TRUE(seen.log.empty());
+    }
+    if (saved)
+        ::setenv("TMPDIR", saved->c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(Runner, GameFlagsAndPlatformLog) {

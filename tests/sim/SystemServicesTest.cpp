@@ -26,7 +26,7 @@ TEST(SimSystemServices, OnlyWebAndMailAddressesLeaveTheApp) {
 }
 
 TEST(SimSystemServices, HeadlessCallsOnlyReachThePlatformLog) {
-    PlatformLog log;
+    PlatformLog log{PlatformLog::Entries::Kept};
     SimSystemServices system(log, /*openInBrowser=*/false);
     EXPECT_TRUE(system.openURL("https://example.com"));
     EXPECT_FALSE(system.openURL("file:///etc/passwd"));

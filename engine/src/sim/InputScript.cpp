@@ -1,9 +1,10 @@
 #include "engine/sim/InputScript.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
+
+#include "engine/sim/Options.hpp"
 
 namespace engine::sim {
 
@@ -21,14 +22,6 @@ std::vector<std::string_view> words(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
-}
-
-std::optional<double> number(std::string_view word) {
-    double value = 0;
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 bool nameChar(char c) {
@@ -85,7 +78,7 @@ ParsedScript parseInputScript(std::string_view text) {
         auto w = words(line);
         if (w.empty()) continue;
 
-        auto time = number(w[0]);
+        auto time = finiteNumber(w[0]);
         if (!time || *time < 0) return fail("expected a time in ms, got '" + std::string(w[0]) + "'");
         if (w.size() < 2) return fail("missing event after the time");
         auto shape = shapes().find(w[1]);
@@ -106,7 +99,7 @@ ParsedScript parseInputScript(std::string_view text) {
         } else {
             double v[5] = {};
             for (size_t i = 0; i < s.numbers; ++i) {
-                auto n = number(w[2 + i]);
+                auto n = finiteNumber(w[2 + i]);
                 if (!n)
                     return fail("expected a number, got '" + std::string(w[2 + i]) + "' in '" + s.usage +
                                 "'");
@@ -116,6 +109,7 @@ ParsedScript parseInputScript(std::string_view text) {
             if (s.kind == ScriptEvent::Kind::Drag) {
                 e.x2 = float(v[2]), e.y2 = float(v[3]);
                 if (v[4] < 0) return fail("a drag's length in ms cannot be negative");
+                if (v[4] > kMaxDragMs) return fail("a drag lasts at most an hour (3600000 ms)");
                 e.durationMs = v[4];
             }
         }
@@ -129,62 +123,120 @@ std::string describe(const ScriptError& error, const std::string& fileName) {
     return fileName + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
-std::vector<ScriptAction> expandScript(const std::vector<ScriptEvent>& events, double frameMs) {
+namespace {
+
+// The k = 1, 2, ... with k frames short of the drag's end.
+int64_t dragMoves(double durationMs, double frameMs) {
+    if (!(frameMs > 0)) return 0;
+    const double limit = std::min(durationMs, kMaxDragMs) - 1e-6;
+    if (limit <= 0) return 0;
+    int64_t n = std::max<int64_t>(0, int64_t(std::ceil(limit / frameMs)) - 1);
+    while (n > 0 && double(n) * frameMs >= limit)
+        --n;
+    while (double(n + 1) * frameMs < limit)
+        ++n;
+    return n;
+}
+
+} // namespace
+
+ScriptActions::ScriptActions(std::vector<ScriptEvent> events, double frameMs) : frameMs_(frameMs) {
     using K = ScriptEvent::Kind;
-    std::vector<ScriptAction> out;
-    auto touch = [&](double t, TouchPhase phase, float x, float y) {
-        ScriptAction a;
-        a.kind = ScriptAction::Kind::Touch;
-        a.timeMs = t;
-        a.phase = phase;
-        a.x = x, a.y = y;
-        out.push_back(a);
-    };
-    auto named = [&](double t, ScriptAction::Kind kind, const std::string& name) {
-        ScriptAction a;
-        a.kind = kind;
-        a.timeMs = t;
-        a.name = name;
-        out.push_back(a);
-    };
-    for (const ScriptEvent& e : events) {
-        switch (e.kind) {
+    streams_.reserve(events.size());
+    for (ScriptEvent& e : events) {
+        Stream s;
+        s.event = std::move(e);
+        switch (s.event.kind) {
         case K::Down:
-            touch(e.timeMs, TouchPhase::Began, e.x, e.y);
-            break;
         case K::Move:
-            touch(e.timeMs, TouchPhase::Moved, e.x, e.y);
-            break;
         case K::Up:
-            touch(e.timeMs, TouchPhase::Ended, e.x, e.y);
+        case K::Shot:
+            s.count = 1;
             break;
         case K::Tap:
-            touch(e.timeMs, TouchPhase::Began, e.x, e.y);
-            touch(e.timeMs + frameMs, TouchPhase::Ended, e.x, e.y);
-            break;
-        case K::Drag: {
-            touch(e.timeMs, TouchPhase::Began, e.x, e.y);
-            for (int k = 1; frameMs > 0 && k * frameMs < e.durationMs - 1e-6; ++k) {
-                const float f = float(k * frameMs / e.durationMs);
-                touch(e.timeMs + k * frameMs, TouchPhase::Moved, e.x + (e.x2 - e.x) * f,
-                      e.y + (e.y2 - e.y) * f);
-            }
-            touch(e.timeMs + e.durationMs, TouchPhase::Moved, e.x2, e.y2);
-            touch(e.timeMs + e.durationMs, TouchPhase::Ended, e.x2, e.y2);
-            break;
-        }
         case K::Key:
-            named(e.timeMs, ScriptAction::Kind::KeyDown, e.name);
-            named(e.timeMs, ScriptAction::Kind::KeyUp, e.name);
+            s.count = 2;
             break;
-        case K::Shot:
-            named(e.timeMs, ScriptAction::Kind::Shot, e.name);
+        case K::Drag:
+            s.moves = dragMoves(s.event.durationMs, frameMs);
+            s.count = s.moves + 3; // down, the moves, the move onto the end point, up
             break;
         }
+        remaining_ += s.count;
+        if (s.event.kind == K::Shot) ++remainingShots_;
+        due_.push({s.event.timeMs, streams_.size()}); // every event starts at its own time
+        streams_.push_back(std::move(s));
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const ScriptAction& a, const ScriptAction& b) { return a.timeMs < b.timeMs; });
-    return out;
+    hasShots_ = remainingShots_ > 0;
+    refresh();
+}
+
+ScriptAction ScriptActions::actionAt(const Stream& s) const {
+    using K = ScriptEvent::Kind;
+    const ScriptEvent& e = s.event;
+    ScriptAction a;
+    a.timeMs = e.timeMs;
+    a.x = e.x, a.y = e.y;
+    auto touch = [&](TouchPhase phase) {
+        a.kind = ScriptAction::Kind::Touch;
+        a.phase = phase;
+    };
+    switch (e.kind) {
+    case K::Down:
+        touch(TouchPhase::Began);
+        break;
+    case K::Move:
+        touch(TouchPhase::Moved);
+        break;
+    case K::Up:
+        touch(TouchPhase::Ended);
+        break;
+    case K::Tap:
+        touch(s.step == 0 ? TouchPhase::Began : TouchPhase::Ended);
+        if (s.step == 1) a.timeMs += frameMs_;
+        break;
+    case K::Drag:
+        if (s.step == 0) {
+            touch(TouchPhase::Began);
+        } else if (s.step <= s.moves) {
+            touch(TouchPhase::Moved);
+            const double offset = double(s.step) * frameMs_;
+            const float f = float(offset / e.durationMs);
+            a.timeMs += offset;
+            a.x = e.x + (e.x2 - e.x) * f;
+            a.y = e.y + (e.y2 - e.y) * f;
+        } else {
+            touch(s.step == s.moves + 1 ? TouchPhase::Moved : TouchPhase::Ended);
+            a.timeMs += e.durationMs;
+            a.x = e.x2, a.y = e.y2;
+        }
+        break;
+    case K::Key:
+        a.kind = s.step == 0 ? ScriptAction::Kind::KeyDown : ScriptAction::Kind::KeyUp;
+        a.name = e.name;
+        break;
+    case K::Shot:
+        a.kind = ScriptAction::Kind::Shot;
+        a.name = e.name;
+        break;
+    }
+    return a;
+}
+
+void ScriptActions::refresh() {
+    current_.reset();
+    if (!due_.empty()) current_ = actionAt(streams_[due_.top().stream]);
+}
+
+void ScriptActions::pop() {
+    if (due_.empty()) return;
+    const size_t index = due_.top().stream;
+    due_.pop();
+    --remaining_;
+    if (current_->kind == ScriptAction::Kind::Shot) --remainingShots_;
+    Stream& s = streams_[index];
+    if (++s.step < s.count) due_.push({actionAt(s).timeMs, index});
+    refresh();
 }
 
 } // namespace engine::sim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -61,6 +62,14 @@ std::optional<DeviceProfile> profileForDevice(const std::string& device) {
         return p;
     }
     return std::nullopt;
+}
+
+std::optional<double> finiteNumber(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 OptionParser::OptionParser() {

@@ -37,7 +37,7 @@ void PlatformLog::write(std::string_view source, std::string_view call, const nl
         std::fputc('\n', file_);
         std::fflush(file_);
     }
-    entries_.push_back(nlohmann::json::parse(line));
+    if (keep_) entries_.push_back(nlohmann::json::parse(line)); // as the file has it
 }
 
 std::vector<nlohmann::json> PlatformLog::entries() const {

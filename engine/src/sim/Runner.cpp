@@ -54,7 +54,11 @@ public:
         if (!path.empty()) fs::remove_all(path, ec);
     }
     bool make(const std::string& stem) {
-        std::string pattern = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+        // TMPDIR may name a missing folder or a file: that is a failure to report, not to throw.
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec) return false;
+        std::string pattern = (base / (stem + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) return false;
         path = pattern;
         return true;
@@ -70,22 +74,26 @@ std::string userDataFolder(const std::string& name) {
 }
 
 struct ScriptPlayer {
-    std::vector<ScriptAction> actions;
-    size_t next = 0;
+    ScriptActions actions;
     bool failed = false;
 
     static constexpr double kEpsilon = 1e-6;
 
     // Touches and keys due by `now`, in order; a shot waits until the frame after it has been drawn.
     template <typename Deliver> void deliverInput(double now, Deliver&& deliver) {
-        while (next < actions.size() && actions[next].timeMs <= now + kEpsilon &&
-               actions[next].kind != ScriptAction::Kind::Shot)
-            deliver(actions[next++]);
+        playDue(now, false, deliver);
     }
-    template <typename Shoot> void takeShots(double now, Shoot&& shoot) {
-        while (next < actions.size() && actions[next].timeMs <= now + kEpsilon &&
-               actions[next].kind == ScriptAction::Kind::Shot)
-            shoot(actions[next++]);
+    template <typename Shoot> void takeShots(double now, Shoot&& shoot) { playDue(now, true, shoot); }
+
+private:
+    template <typename Play> void playDue(double now, bool shots, Play&& play) {
+        for (const ScriptAction* a = actions.next();
+             a && a->timeMs <= now + kEpsilon && (a->kind == ScriptAction::Kind::Shot) == shots;
+             a = actions.next()) {
+            const ScriptAction due = *a;
+            actions.pop();
+            play(due);
+        }
     }
 };
 
@@ -155,7 +163,7 @@ private:
         text << in.rdbuf();
         ParsedScript parsed = parseInputScript(text.str());
         if (parsed.error) return fail(kExitUsage, describe(*parsed.error, *options_.scriptFile));
-        script_.actions = expandScript(parsed.events, app_.frameMs());
+        script_.actions = ScriptActions(std::move(parsed.events), app_.frameMs());
         return kExitOk;
     }
 
@@ -174,10 +182,7 @@ private:
         if (!fs::is_directory(documents_))
             return fail(kExitFailure, "cannot use the documents folder " + documents_ +
                                           (ec ? ": " + ec.message() : std::string()));
-        const bool shoots =
-            std::any_of(script_.actions.begin(), script_.actions.end(),
-                        [](const ScriptAction& a) { return a.kind == ScriptAction::Kind::Shot; });
-        if (shoots) {
+        if (script_.actions.hasShots()) {
             fs::create_directories(options_.screenshotsDir, ec);
             if (!fs::is_directory(options_.screenshotsDir))
                 return fail(kExitFailure, "cannot use the screenshot folder " + options_.screenshotsDir);
@@ -312,13 +317,10 @@ private:
     }
 
     void reportUnplayed() {
-        size_t shots = 0;
-        for (size_t i = script_.next; i < script_.actions.size(); ++i)
-            shots += script_.actions[i].kind == ScriptAction::Kind::Shot;
-        if (script_.next < script_.actions.size())
-            std::cerr << game_.name << ": the run ended before " << script_.actions.size() - script_.next
-                      << " scripted action(s) (" << shots << " shot(s)), from "
-                      << script_.actions[script_.next].timeMs << " ms on\n";
+        if (const ScriptAction* next = script_.actions.next())
+            std::cerr << game_.name << ": the run ended before " << script_.actions.remaining()
+                      << " scripted action(s) (" << script_.actions.remainingShots() << " shot(s)), from "
+                      << next->timeMs << " ms on\n";
     }
 
     const GameEntry& game_;

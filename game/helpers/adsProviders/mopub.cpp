@@ -1,16 +1,13 @@
 #include "game/helpers/adsProviders/mopub.hpp"
 
-#include <fstream>
-#include <sstream>
+#include "engine/JsonReader.hpp"
 
 namespace game {
 
 std::string loadMopubAdapterSettings(const std::string& path, MopubAdapterSettings& s) {
-    std::ifstream in(path);
-    if (!in) return "cannot read " + path;
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    engine::JsonFile file = engine::readJsonFile(path);
+    if (file.status != engine::JsonFile::Status::Read) return "cannot read " + file.problem;
+    const nlohmann::json& json = file.value;
     if (!json.is_object()) return path + " is not a JSON object";
     std::string problem;
     auto text_of = [&](const nlohmann::json& j, const char* key, std::string& out) {

@@ -1,5 +1,7 @@
 #include "game/helpers/adsProviders/pollfish.hpp"
 
+#include "engine/JsonReader.hpp"
+
 namespace game {
 
 namespace {
@@ -9,10 +11,10 @@ bool pays(const nlohmann::json& event) {
     const auto text = event.is_object() && event.contains("data") && event["data"].is_string()
                           ? event["data"].get<std::string>()
                           : std::string();
-    const auto survey = nlohmann::json::parse(text, nullptr, false);
-    if (!survey.is_object()) return false;
-    auto price = survey.find("surveyPrice");
-    return price != survey.end() && price->is_number() && price->get<double>() > 0;
+    const auto survey = engine::readJson(text).value;
+    if (!survey || !survey->is_object()) return false;
+    auto price = survey->find("surveyPrice");
+    return price != survey->end() && price->is_number() && price->get<double>() > 0;
 }
 
 } // namespace

@@ -1,20 +1,10 @@
 #include "platform/ads/AdSimOptions.hpp"
 
-#include <charconv>
-#include <fstream>
-#include <sstream>
+#include "engine/JsonReader.hpp"
 
 namespace platform::ads {
 
 namespace {
-
-std::optional<double> parseNumber(const std::string& text) {
-    double v = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
-    return v;
-}
 
 std::optional<bool> parseYesNo(const std::string& text) {
     if (text == "yes" || text == "true" || text == "1") return true;
@@ -27,8 +17,8 @@ std::optional<std::string> perKind(nlohmann::json& layer, const std::string& fie
                                    const std::string& value) {
     const auto eq = value.find('=');
     const std::string number = eq == std::string::npos ? value : value.substr(eq + 1);
-    auto v = parseNumber(number);
-    if (!v) return "\"" + number + "\" is not a number";
+    auto v = engine::sim::finiteNumber(number);
+    if (!v) return "\"" + number + "\" is not a finite number";
     if (eq == std::string::npos) {
         layer[field] = *v;
         return std::nullopt;
@@ -60,15 +50,12 @@ void AdSimOptions::registerFlags(engine::sim::OptionParser& parser) {
 }
 
 std::optional<std::string> AdSimOptions::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return "cannot read the ad settings file " + path;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto json = nlohmann::json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) return path + " is not JSON text";
+    engine::JsonFile file = engine::readJsonFile(path);
+    if (file.status != engine::JsonFile::Status::Read)
+        return "cannot read the ad settings file " + file.problem;
     AdSimSettings probe;
-    if (auto e = parseAdSimSettings(json, probe)) return path + ": " + *e;
-    file_ = std::move(json);
+    if (auto e = parseAdSimSettings(file.value, probe)) return path + ": " + *e;
+    file_ = std::move(file.value);
     return std::nullopt;
 }
 
@@ -83,8 +70,8 @@ std::optional<std::string> AdSimOptions::applyFlag(const std::string& flag, cons
         if (!v) return "\"" + value + "\" is not yes or no";
         layer[flag == "--ads-survey-pays" ? "surveyPays" : "rewardedWatchedToEnd"] = *v;
     } else {
-        auto v = parseNumber(value);
-        if (!v) return "\"" + value + "\" is not a number";
+        auto v = engine::sim::finiteNumber(value);
+        if (!v) return "\"" + value + "\" is not a finite number";
         const char* field = flag == "--ads-start-delay"  ? "startDelayMs"
                             : flag == "--ads-auto-close" ? "autoCloseMs"
                                                          : "seed";

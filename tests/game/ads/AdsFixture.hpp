@@ -100,7 +100,7 @@ struct AdapterRun {
 
     platform::ads::ManualAdScheduler clock;
     platform::ads::HeadlessAdDisplay display;
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     platform::ads::AdNetworks networks;
     game::AdAdapterEnvironment env;
     game::AdsEventDispatcher dispatcher;

@@ -101,7 +101,7 @@ struct GameRun {
     }
 
     Folder folder;
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<game::Main> main;
     std::vector<game::UtilEvent> heard;

@@ -315,7 +315,7 @@ TEST(GameScene, StoreReviewIsOfferedFromTheThirdPlayedGameOnTheRightStores) {
 
 TEST(GameScene, SimulatedReviewServiceReportsReadyOnTheNextStepAndLogs) {
     auto rt = testing::makeRuntime();
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     std::vector<std::string> statuses;
     {
         platform::storeReview::SimulatedStoreReview review(*rt, &log, true);

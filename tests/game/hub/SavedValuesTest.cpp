@@ -1,5 +1,7 @@
 #include <filesystem>
+#include <sys/stat.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -97,4 +99,105 @@ TEST(SavedValues, AMissingFolderFailsQuietly) {
     EXPECT_EQ(saved.set("sound", json(true), true), json(true));
     EXPECT_FALSE(saved.lastWriteSucceeded());
     EXPECT_EQ(saved.get("sound"), json(true));
+}
+
+// A file the game cannot read starts the store empty, but is first moved aside whole, so that the
+// player's choices in it (here that the player is under age) are never overwritten by the next save.
+TEST(SavedValues, AnUnreadableFileIsKeptBesideItBeforeTheStoreStartsEmpty) {
+    const std::string deep = std::string(70000, '[') + std::string(70000, ']');
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"truncated", R"({"gdprcoppa": true, "sound": tr)"},
+        {"invalid UTF-8", "{\"gdprcoppa\": true, \"userId\": \"\xff\xfe\"}"},
+        {"binary", std::string("\0\x01\x02gdprcoppa\x89PNG\r\n", 18)},
+        {"a top-level array", R"([{"gdprcoppa": true}])"},
+        {"NaN", R"({"gdprcoppa": true, "score": NaN})"},
+        {"a lone surrogate", R"({"gdprcoppa": true, "userId": "\ud800"})"},
+        {"a number too large", R"({"gdprcoppa": true, "score": 1e400})"},
+        {"nested too deep", R"({"gdprcoppa": true, "x": )" + deep + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hubtest::TempDir dir;
+        dir.write("savedData.json", c.content);
+        SavedValues saved(dir.file("savedData.json"));
+        EXPECT_FALSE(saved.get("gdprcoppa").has_value());
+        EXPECT_EQ(dir.read("savedData.json.unreadable"), c.content);
+        EXPECT_THAT(saved.loadProblem(), testing::HasSubstr("savedData.json.unreadable"));
+
+        saved.set("sound", json(true), true);
+        EXPECT_EQ(fileJson(dir), json({{"sound", true}}));
+        EXPECT_EQ(dir.read("savedData.json.unreadable"), c.content) << "the kept file stays as it was";
+
+        // The rewritten file reads back normally in the next run, and keeps the kept file alone.
+        SavedValues next(dir.file("savedData.json"));
+        EXPECT_EQ(next.get("sound"), json(true));
+        EXPECT_EQ(next.loadProblem(), "");
+        EXPECT_EQ(dir.read("savedData.json.unreadable"), c.content);
+    }
+}
+
+TEST(SavedValues, TheLatestUnreadableFileReplacesAnOlderOne) {
+    hubtest::TempDir dir;
+    dir.write("savedData.json.unreadable", "older");
+    dir.write("savedData.json", "{\"gdprcoppa\": tru");
+    SavedValues saved(dir.file("savedData.json"));
+    EXPECT_FALSE(saved.get("gdprcoppa").has_value());
+    EXPECT_EQ(dir.read("savedData.json.unreadable"), "{\"gdprcoppa\": tru");
+    EXPECT_FALSE(dir.exists("savedData.json"));
+}
+
+TEST(SavedValues, AFileThatDecodesOrIsMissingIsNotMovedAside) {
+    hubtest::TempDir dir;
+    SavedValues none(dir.file("savedData.json"));
+    EXPECT_FALSE(none.get("sound").has_value());
+    EXPECT_EQ(none.loadProblem(), "");
+
+    dir.write("savedData.json", R"({"gdprcoppa": true})");
+    SavedValues saved(dir.file("savedData.json"));
+    EXPECT_EQ(saved.get("gdprcoppa"), json(true));
+    EXPECT_EQ(saved.loadProblem(), "");
+    EXPECT_FALSE(dir.exists("savedData.json.unreadable"));
+}
+
+// A pipe under the file's name would block the start for ever waiting for a writer.
+TEST(SavedValues, APipeOrAFolderUnderTheNameCountsAsUnreadable) {
+    hubtest::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("savedData.json").c_str(), 0600), 0);
+    SavedValues saved(dir.file("savedData.json"));
+    EXPECT_FALSE(saved.get("sound").has_value());
+    EXPECT_THAT(saved.loadProblem(), testing::HasSubstr("not a regular file"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("savedData.json.unreadable")));
+    saved.set("sound", json(true), true);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.file("savedData.json")));
+    EXPECT_EQ(fileJson(dir), json({{"sound", true}}));
+
+    hubtest::TempDir other;
+    std::filesystem::create_directory(other.file("savedData.json"));
+    SavedValues folder(other.file("savedData.json"));
+    EXPECT_FALSE(folder.get("sound").has_value());
+    EXPECT_TRUE(std::filesystem::is_directory(other.file("savedData.json.unreadable")));
+}
+
+// Whatever sits under the temporary name, a link most of all, is never written through.
+TEST(SavedValues, TheSaveNeverWritesThroughWhatLiesUnderTheTemporaryName) {
+    hubtest::TempDir dir;
+    dir.write("victim.txt", "precious");
+    std::filesystem::create_symlink(dir.file("victim.txt"), dir.file("savedData.json.tmp"));
+    SavedValues saved(dir.file("savedData.json"));
+    saved.set("gdprcoppa", json(true), true);
+    EXPECT_TRUE(saved.lastWriteSucceeded());
+    EXPECT_EQ(dir.read("victim.txt"), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("savedData.json")));
+    EXPECT_EQ(fileJson(dir), json({{"gdprcoppa", true}}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.file("savedData.json.tmp"))));
+
+    // A half-written temporary left by a run that died mid-save is cleared away the same way.
+    dir.write("savedData.json.tmp", "{\"gdpr");
+    saved.set("sound", json(false), true);
+    EXPECT_TRUE(saved.lastWriteSucceeded());
+    EXPECT_EQ(fileJson(dir), json({{"gdprcoppa", true}, {"sound", false}}));
+    EXPECT_FALSE(dir.exists("savedData.json.tmp"));
 }

@@ -186,6 +186,35 @@ TEST(Init, AnUnderAgePlayerGetsNoAnalyticsNoAttributionAndChildDirectedAds) {
     EXPECT_TRUE(withPrefix(g.log(), "analytics").empty());
 }
 
+// Unreadable saved values start empty, as an absent file would, so this player counts as of age for
+// the run; the file with the under-age choice is kept aside, and debug mode says where.
+TEST(Init, AnUnreadableSavedFileIsKeptAsideAndDebugModeSaysSo) {
+    const std::string broken = R"({"gdprcoppa": true, "doNotSell": true, "userId": "u-)";
+    for (bool debug : {true, false}) {
+        TempDir documents;
+        documents.write("savedData.json", broken);
+        Fakes fakes;
+        auto runtime = makeRuntime(androidPhone(), documents);
+        game::StartupOptions options;
+        options.debug = debug;
+        options.factories = fakes.factories();
+        game::Main main(*runtime, std::move(options));
+        testing::internal::CaptureStdout();
+        runtime->systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(main.context().utils.isAMinor);
+        EXPECT_EQ(documents.read("savedData.json.unreadable"), broken);
+        if (debug)
+            EXPECT_THAT(out, HasSubstr("savedData.json.unreadable"));
+        else
+            EXPECT_THAT(out, testing::Not(HasSubstr("savedData")));
+
+        main.context().utils.setValue("sound", json(true), true);
+        EXPECT_EQ(json::parse(documents.read("savedData.json")), json({{"sound", true}}));
+        EXPECT_EQ(documents.read("savedData.json.unreadable"), broken);
+    }
+}
+
 TEST(Init, PlatformAndStoreRules) {
     const struct {
         const char* platformName;

@@ -13,7 +13,7 @@ const game::AnalyticsKeys kKeys{"724ad87d10506ec2ebeb3222859859c8",
                                 "c7b4eff6977d939d0ad53837c57ec85c496940ce"};
 
 struct Fixture {
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     game::Analytics analytics{std::make_unique<platform::analytics::AnalyticsSdk>(log, "21.04.01")};
 
     std::vector<json> calls() const {

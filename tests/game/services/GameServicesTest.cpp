@@ -38,7 +38,7 @@ struct Fixture {
     }
 
     engine::Runtime runtime;
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     game::GameServices module;
     std::vector<game::GameServicesEvent> heard;
     engine::ScopedConnection records;

@@ -92,7 +92,7 @@ struct Hub {
 
     hubtest::TempDir documents;
     engine::sim::Options options;
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<engine::sim::Session> session;
     game::OnlineServices services;

@@ -31,7 +31,7 @@ struct Fixture {
         });
     }
 
-    engine::sim::PlatformLog log;
+    engine::sim::PlatformLog log{engine::sim::PlatformLog::Entries::Kept};
     engine::Runtime runtime;
     platform::push::NotificationService* service = nullptr;
     std::unique_ptr<game::Notification> module;

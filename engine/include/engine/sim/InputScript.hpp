@@ -1,10 +1,13 @@
 // The headless simulator's input script: one event per line, a time in milliseconds then the event
 // (`down X Y`, `move X Y`, `up X Y`, `tap X Y`, `drag X1 Y1 X2 Y2 MS`, `key NAME`, `shot NAME`),
-// X and Y in content units, `#` starting a comment. Parsing and expanding are pure functions; the
-// runner owns the result for the run.
+// X and Y in content units, `#` starting a comment. Parsing is a pure function; the runner owns
+// the parsed script and its actions for the run.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <queue>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,9 @@ struct ScriptEvent {
     std::string name;      // the key, or the shot's file name without ".png"
     int line = 0;
 };
+
+// The longest drag a script may hold.
+inline constexpr double kMaxDragMs = 3'600'000;
 
 struct ScriptError {
     int line = 0;
@@ -48,8 +54,48 @@ struct ScriptAction {
     std::string name;
 };
 
-// The script's events as the actions they stand for, in time order (events of one time keep the
-// file's order). A tap lifts one frame after it lands; a drag moves once per frame.
-std::vector<ScriptAction> expandScript(const std::vector<ScriptEvent>& events, double frameMs);
+// The script's events as the actions they stand for, handed out one by one in time order (events
+// of one time keep the file's order). A tap lifts one frame after it lands; a drag moves once per
+// frame. Actions are made as they are asked for, so a long drag costs no memory; the runner owns
+// this for the run.
+class ScriptActions {
+public:
+    ScriptActions() = default;
+    ScriptActions(std::vector<ScriptEvent> events, double frameMs);
+
+    // The next action, or nullptr once every action has been handed out.
+    const ScriptAction* next() const { return current_ ? &*current_ : nullptr; }
+    void pop();
+
+    int64_t remaining() const { return remaining_; } // the next one included
+    int64_t remainingShots() const { return remainingShots_; }
+    bool hasShots() const { return hasShots_; }
+
+private:
+    struct Stream {
+        ScriptEvent event;
+        int64_t count = 0; // how many actions the event stands for
+        int64_t step = 0;  // how many of them were handed out
+        int64_t moves = 0; // a drag's moves between its start and its end
+    };
+    struct Due {
+        double timeMs;
+        size_t stream;
+        bool operator>(const Due& other) const {
+            return timeMs != other.timeMs ? timeMs > other.timeMs : stream > other.stream;
+        }
+    };
+    ScriptAction actionAt(const Stream& s) const;
+    void refresh();
+
+    std::vector<Stream> streams_;
+    // Each unfinished event once, under the time of its next action.
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due_;
+    std::optional<ScriptAction> current_;
+    double frameMs_ = 0;
+    int64_t remaining_ = 0;
+    int64_t remainingShots_ = 0;
+    bool hasShots_ = false;
+};
 
 } // namespace engine::sim

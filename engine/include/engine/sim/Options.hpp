@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Device.hpp"
@@ -39,6 +40,10 @@ struct FlagSpec {
     std::string help;
     std::function<std::optional<std::string>(const std::string& value)> handler;
 };
+
+// The value of a numeric flag: a decimal number, written whole, that is finite (no "nan" or "inf",
+// nothing that overflows a double); nullopt otherwise.
+std::optional<double> finiteNumber(std::string_view text);
 
 struct ParseResult {
     Options options;

@@ -1,7 +1,8 @@
 // The simulator's device console for outside services: the stand-ins for ad networks, sign-in,
 // analytics and the like write each call they receive here, as one JSON line
-// {"timeMs", "source", "call", "details"}. Lines are kept in memory (for tests) and appended to a
-// file when one is given. The runner owns it for the run; stand-ins hold a reference.
+// {"timeMs", "source", "call", "details"}. Lines are appended to a file when one is given, and kept
+// in memory only when the owner asks for it (tests read them back), so a long run holds none of
+// them. The runner owns it for the run; stand-ins hold a reference.
 #pragma once
 
 #include <cstdio>
@@ -17,7 +18,8 @@ namespace engine::sim {
 
 class PlatformLog {
 public:
-    PlatformLog() = default;
+    enum class Entries { Dropped, Kept };
+    explicit PlatformLog(Entries entries = Entries::Dropped) : keep_(entries == Entries::Kept) {}
     ~PlatformLog();
     PlatformLog(const PlatformLog&) = delete;
     PlatformLog& operator=(const PlatformLog&) = delete;
@@ -30,9 +32,11 @@ public:
     void write(std::string_view source, std::string_view call,
                const nlohmann::json& details = nlohmann::json::object());
 
+    // The lines written so far; always empty unless the entries are kept.
     std::vector<nlohmann::json> entries() const;
 
 private:
+    const bool keep_;
     mutable std::mutex mutex_;
     std::FILE* file_ = nullptr;
     std::function<double()> clock_;

@@ -26,6 +26,8 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include "engine/JsonReader.hpp"
+
 namespace platform::backend::protocol {
 
 inline constexpr int kVersion = 1;
@@ -123,39 +125,9 @@ inline bool constantTimeEquals(std::string_view a, std::string_view b) {
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// Whether brackets outside strings nest deeper than `limit`; a linear scan, so that no recursive walk
-// ever meets a hostile nesting.
-inline bool nestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 // Parses a frame, refusing invalid JSON (including invalid UTF-8) and nesting beyond kMaxJsonDepth.
 inline std::optional<nlohmann::json> parseFrame(std::string_view text) {
-    if (nestsDeeperThan(text, kMaxJsonDepth)) return std::nullopt;
-    try {
-        auto value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (value.is_discarded()) return std::nullopt;
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return engine::readJson(text, kMaxJsonDepth).value;
 }
 
 // Finds the request id a frame names without parsing it, for frames too broken or too big to parse:

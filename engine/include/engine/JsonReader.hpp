@@ -1,0 +1,84 @@
+// The one way the game, the simulator and the backend read JSON that comes from outside: saved
+// values, settings files, the ad-behaviour file, network frames. It refuses invalid JSON (invalid
+// UTF-8, lone surrogates, NaN, numbers too large for a double) and documents nested deeper than a
+// bound, so nothing that later copies, compares or writes the value ever recurses without bound.
+// Text parsing is header-only, so the backend service can use it without linking the engine; the
+// file reader lives in the engine. Results are plain values owned by the caller.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+inline constexpr int kMaxJsonDepth = 64;
+// Larger files are refused rather than read whole into memory.
+inline constexpr std::size_t kMaxJsonFileBytes = std::size_t(16) << 20;
+
+struct JsonText {
+    std::optional<nlohmann::json> value; // absent when the text was refused
+    std::string problem;                 // why it was refused, for the user
+};
+
+namespace detail {
+
+// The deepest nesting of brackets outside strings, cut short past `limit`. A linear scan, so a
+// hostile nesting is refused before anything recursive meets it. It follows the string rules of
+// valid JSON; invalid text is refused by the parser whatever this finds.
+inline bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace detail
+
+inline JsonText readJson(std::string_view text, int maxDepth = kMaxJsonDepth) {
+    if (detail::nestsDeeperThan(text, maxDepth))
+        return {std::nullopt, "nested deeper than " + std::to_string(maxDepth) + " levels"};
+    try {
+        return {nlohmann::json::parse(text), {}};
+    } catch (const nlohmann::json::exception& e) {
+        return {std::nullopt, std::string("not valid JSON: ") + e.what()};
+    }
+}
+
+struct JsonFile {
+    enum class Status { Read, Missing, Unreadable };
+    Status status = Status::Missing;
+    nlohmann::json value; // the document when Read
+    std::string problem;  // why it is Missing or Unreadable, naming the path
+};
+
+struct JsonFileOptions {
+    // Refuse devices, pipes and folders (which could block or never end) as unreadable.
+    bool regularFileOnly = false;
+    std::size_t maxBytes = kMaxJsonFileBytes;
+    int maxDepth = kMaxJsonDepth;
+};
+
+// Reads and decodes the file at `path`. Missing means there is no such file; anything else that
+// keeps it from decoding (no access, not a regular file when one is asked for, too large, refused
+// JSON) is Unreadable.
+JsonFile readJsonFile(const std::string& path, const JsonFileOptions& options = {});
+
+} // namespace engine

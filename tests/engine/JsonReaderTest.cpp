@@ -1,0 +1,128 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/JsonReader.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::JsonFile;
+using engine::readJson;
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+std::string nested(int depth, const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += i % 2 ? "[" : "{\"k\":";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i)
+        text += i % 2 ? "]" : "}";
+    return text;
+}
+
+TEST(JsonReader, RefusesWhatCannotBeReadSafelyAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* mentions;
+    } cases[] = {
+        {"nesting one past the bound", nested(65), "nested deeper than 64"},
+        {"a deep hostile nesting", std::string(70000, '[') + std::string(70000, ']'), "nested deeper"},
+        {"an unclosed hostile nesting", std::string(1 << 20, '{'), "nested deeper"},
+        {"truncated", R"({"a": [1, 2)", "not valid JSON"},
+        {"empty", "", "not valid JSON"},
+        {"invalid UTF-8", "\"\xc3\x28\"", "not valid JSON"},
+        {"an overlong encoding", "\"\xc0\xaf\"", "not valid JSON"},
+        {"a lone surrogate", R"("\udc00")", "surrogate"},
+        {"an encoded surrogate", "\"\xed\xa0\x80\"", "not valid JSON"},
+        {"NaN", "[NaN]", "not valid JSON"},
+        {"Infinity", "[-Infinity]", "not valid JSON"},
+        {"a number past a double", "[1e400]", "not valid JSON"},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not valid JSON"},
+        {"trailing bytes", "{} {}", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        auto read = readJson(c.text);
+        EXPECT_FALSE(read.value) << c.what;
+        EXPECT_THAT(read.problem, HasSubstr(c.mentions)) << c.what;
+    }
+}
+
+TEST(JsonReader, TakesValidTextUpToTheBound) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"nesting at the bound", nested(64)},
+        {"brackets inside texts",
+         "{\"a\": \"" + std::string(1000, '[') + "\\\"" + std::string(1000, '{') + "\"}"},
+        {"a very large whole number", "[123456789012345678901234567890]"},
+        {"the largest double", "[1.7976931348623157e308]"},
+        {"a surrogate pair", R"("\ud83d\ude00")"},
+        {"a long text", "\"" + std::string(1 << 20, 'x') + "\""},
+    };
+    for (const auto& c : cases) {
+        auto read = readJson(c.text);
+        ASSERT_TRUE(read.value) << c.what << ": " << read.problem;
+        // What is read can be copied, compared and written out again without trouble.
+        json copy = *read.value;
+        EXPECT_EQ(copy, *read.value) << c.what;
+        EXPECT_EQ(json::parse(copy.dump()), copy) << c.what;
+    }
+    EXPECT_FALSE(readJson(nested(33), 32).value) << "a caller may ask for a tighter bound";
+    EXPECT_TRUE(readJson(nested(32), 32).value);
+}
+
+struct Folder {
+    fs::path path =
+        fs::temp_directory_path() / ("json-reader-" + std::to_string(getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder() { fs::create_directories(path); }
+    ~Folder() { fs::remove_all(path); }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+        return (path / name).string();
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+TEST(JsonReader, FilesAreReadMissingOrUnreadable) {
+    Folder dir;
+    auto good = engine::readJsonFile(dir.write("good.json", R"({"sound": true})"));
+    EXPECT_EQ(good.status, JsonFile::Status::Read);
+    EXPECT_EQ(good.value, json({{"sound", true}}));
+
+    auto missing = engine::readJsonFile(dir / "missing.json");
+    EXPECT_EQ(missing.status, JsonFile::Status::Missing);
+    EXPECT_THAT(missing.problem, HasSubstr("missing.json"));
+
+    fs::create_directory(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        engine::JsonFileOptions options;
+        const char* mentions;
+    } cases[] = {
+        {dir.write("deep.json", std::string(70000, '[') + std::string(70000, ']')), {}, "nested deeper"},
+        {dir.write("bad.json", "{\"a\": \xff}"), {}, "not valid JSON"},
+        {dir.write("big.json", "[" + std::string(100, ' ') + "]"), {.maxBytes = 64}, "larger than 64 bytes"},
+        {dir / "folder.json", {}, "folder.json"},
+        {dir / "folder.json", {.regularFileOnly = true}, "not a regular file"},
+        // Opened without waiting for a writer, and refused.
+        {dir / "pipe.json", {.regularFileOnly = true}, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        auto read = engine::readJsonFile(c.path, c.options);
+        EXPECT_EQ(read.status, JsonFile::Status::Unreadable) << c.path;
+        EXPECT_THAT(read.problem, HasSubstr(c.mentions)) << c.path;
+        EXPECT_THAT(read.problem, HasSubstr(c.path));
+    }
+}
+
+} // namespace
