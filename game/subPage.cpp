@@ -184,7 +184,9 @@ void SubPage::navListerner(const engine::TouchEvent& event) {
     auto& utils = ctx_.utils;
     if (tag == "home") {
         auto& profilePage = modules_.profile;
-        if (nlohmann::json* profile = utils.userProfile(); profilePage.changeMade && profile) {
+        // Only a record can take the choices; an outside backend may have sent anything there.
+        nlohmann::json* profile = utils.userProfile();
+        if (profilePage.changeMade && profile && profile->is_object()) {
             (*profile)["avatarNum"] = profilePage.currentAvatar;
             (*profile)["gamePackId"] = profilePage.currentGamePack;
             utils.backEndUpdateProfile();
