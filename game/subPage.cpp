@@ -30,9 +30,9 @@ int64_t wholeNumberOr(const nlohmann::json* record, const char* field, int64_t f
 }
 
 // The page's list of what the backend delivered for a leaderboard, or an empty one.
-nlohmann::json storedLeaderboard(const nlohmann::json& data, const std::string& code) {
-    auto boards = data.find("leaderboard");
-    if (boards == data.end() || !boards->is_object()) return nlohmann::json::array();
+nlohmann::json storedLeaderboard(const HubData& data, const std::string& code) {
+    const nlohmann::json* boards = data.find("leaderboard");
+    if (!boards || !boards->is_object()) return nlohmann::json::array();
     auto list = boards->find(code);
     if (list == boards->end() || !list->is_array()) return nlohmann::json::array();
     return *list;
