@@ -117,8 +117,7 @@ void Link::log(std::string line) {
 void Link::adoptRequestTimeout(const nlohmann::json& verdict) {
     int64_t timeoutMs = options_.requestTimeoutMs;
     if (auto it = verdict.find("requestTimeoutMs"); it != verdict.end()) {
-        if ((it->is_number_unsigned() || it->is_number_integer()) && it->get<int64_t>() >= 1 &&
-            it->get<int64_t>() <= protocol::kMaxRequestTimeoutMs)
+        if (it->is_number_integer() && *it >= 1 && *it <= protocol::kMaxRequestTimeoutMs)
             timeoutMs = it->get<int64_t>();
         else
             log("request time-out announced by the service is unusable; keeping " +

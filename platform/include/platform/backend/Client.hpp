@@ -37,8 +37,8 @@ struct ClientOptions {
     std::function<void(const nlohmann::json& message)> onMessage;
     std::function<void(const std::string& line)> logger;
 
-    // From send, queue time included; a time-out that the service announces in its handshake takes
-    // its place while that connection lasts.
+    // From send, queue time included. A time-out that the service announces in its handshake takes
+    // its place; every new connection's handshake decides again.
     int64_t requestTimeoutMs = 15000;
     int64_t reconnectMinDelayMs = 500;
     int64_t reconnectMaxDelayMs = 30000;
