@@ -79,7 +79,7 @@ bool Menu::onPress(const engine::TouchEvent& event, const std::string& id) {
 void Menu::act(const std::string& id) {
     Utils& utils = ctx_.utils;
     auto log = [&](const char* name) { utils.logEvent("scene", nlohmann::json{{"name", name}}); };
-    const bool hasLeaderboards = utils.data.is_object() && utils.data.contains("leaderboard");
+    const bool hasLeaderboards = utils.data.contains("leaderboard");
     if (id == "original") {
         utils.changeScene("game", nlohmann::json{{"gameType", "original"}});
         log("original");

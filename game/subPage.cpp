@@ -30,9 +30,9 @@ int64_t wholeNumberOr(const nlohmann::json* record, const char* field, int64_t f
 }
 
 // The page's list of what the backend delivered for a leaderboard, or an empty one.
-nlohmann::json storedLeaderboard(const nlohmann::json& data, const std::string& code) {
-    auto boards = data.find("leaderboard");
-    if (boards == data.end() || !boards->is_object()) return nlohmann::json::array();
+nlohmann::json storedLeaderboard(const HubData& data, const std::string& code) {
+    const nlohmann::json* boards = data.find("leaderboard");
+    if (!boards || !boards->is_object()) return nlohmann::json::array();
     auto list = boards->find(code);
     if (list == boards->end() || !list->is_array()) return nlohmann::json::array();
     return *list;
@@ -184,7 +184,9 @@ void SubPage::navListerner(const engine::TouchEvent& event) {
     auto& utils = ctx_.utils;
     if (tag == "home") {
         auto& profilePage = modules_.profile;
-        if (nlohmann::json* profile = utils.userProfile(); profilePage.changeMade && profile) {
+        // Only a record can take the choices; an outside backend may have sent anything there.
+        nlohmann::json* profile = utils.userProfile();
+        if (profilePage.changeMade && profile && profile->is_object()) {
             (*profile)["avatarNum"] = profilePage.currentAvatar;
             (*profile)["gamePackId"] = profilePage.currentGamePack;
             utils.backEndUpdateProfile();

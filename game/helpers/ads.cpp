@@ -62,10 +62,10 @@ void Ads::show(const std::string& adType, const std::optional<nlohmann::json>& o
         if (adapter->show(adType, opt)) break;
 }
 
-bool Ads::isAvailable(const std::string& adType, const std::optional<nlohmann::json>&) {
+bool Ads::isAvailable(const std::string& adType, const std::optional<nlohmann::json>& options) {
     // Adapters after the first that has one are not asked: asking may start a load.
     for (auto& [key, adapter] : adProviders)
-        if (adapter->isAvailable(adType)) return true;
+        if (options ? adapter->isAvailable(adType, *options) : adapter->isAvailable(adType)) return true;
     return false;
 }
 

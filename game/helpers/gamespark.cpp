@@ -62,7 +62,7 @@ json leaderboardEntries(const json& answer) {
 
 } // namespace
 
-Gamespark::Gamespark(engine::Runtime& runtime, json& hubData, GamesparkClientFactory makeClient,
+Gamespark::Gamespark(engine::Runtime& runtime, HubData& hubData, GamesparkClientFactory makeClient,
                      std::string apiKey, std::string apiSecret)
     : runtime_(runtime), hubData_(hubData), makeClient_(std::move(makeClient)), apiKey_(std::move(apiKey)),
       apiSecret_(std::move(apiSecret)) {}
@@ -143,9 +143,10 @@ void Gamespark::machineConnectionRequest(const std::string& displayName) {
 
 void Gamespark::processScriptData(const json& scriptData) {
     if (!scriptData.is_object()) return;
-    for (auto it = scriptData.begin(); it != scriptData.end(); ++it) {
+    auto record = std::make_shared<json>(scriptData);
+    for (auto it = record->begin(); it != record->end(); ++it) {
         if (it.key() == "@class" || it.key() == "requestId") continue;
-        hubData_[it.key()] = scriptData;
+        hubData_.share(it.key(), record);
     }
 }
 
@@ -182,7 +183,7 @@ void Gamespark::retrieveLeaderboard(const std::string& shortCode, int64_t entryC
 }
 
 void Gamespark::retrieveHighScore(const std::string& shortCode) {
-    send(backend::LeaderboardsEntriesRequest{{shortCode}}, [this, shortCode](const json& answer) {
+    send(backend::LeaderboardsEntriesRequest{shortCode}, [this, shortCode](const json& answer) {
         const json* entry = member(answer, shortCode.c_str());
         if (backend::protocol::isError(answer) || !entry || !entry->is_object()) return;
         const auto score = whole(*entry, "score");

@@ -17,6 +17,7 @@
 
 #include "engine/Signal.hpp"
 #include "game/helpers/backendModule.hpp"
+#include "game/helpers/hubData.hpp"
 #include "platform/backend/Client.hpp"
 
 namespace engine {
@@ -52,7 +53,7 @@ public:
 
     // `hubData` is the hub's `data`, which the script data of authentication answers goes into;
     // `makeClient` connects to the service (none: no client, and no request is ever sent).
-    Gamespark(engine::Runtime& runtime, nlohmann::json& hubData, GamesparkClientFactory makeClient,
+    Gamespark(engine::Runtime& runtime, HubData& hubData, GamesparkClientFactory makeClient,
               std::string apiKey, std::string apiSecret);
     ~Gamespark() override;
     Gamespark(const Gamespark&) = delete;
@@ -81,7 +82,8 @@ public:
     void pushRegistrationRequest(const std::string& pushToken, const std::string& notificationType);
     void availabilityCallback(bool available);
     void onMessageRecieved(const nlohmann::json& message);
-    // Every key but "@class" and "requestId" of the script data gets the whole record in the hub's `data`.
+    // Every key but "@class" and "requestId" of the script data names the whole record in the hub's
+    // `data`: one record shared by all of them.
     void processScriptData(const nlohmann::json& scriptData);
     // The client's log lines: discarded in every mode.
     void printLog(const std::string& line) const;
@@ -102,7 +104,7 @@ private:
     void dispatch(BackendEvent event);
 
     engine::Runtime& runtime_;
-    nlohmann::json& hubData_;
+    HubData& hubData_;
     GamesparkClientFactory makeClient_;
     std::string apiKey_, apiSecret_;
     engine::Signal<const BackendEvent&> dispatcher_;

@@ -429,8 +429,8 @@ void Utils::backEndUpdateTimedGame(const nlohmann::json& timedGame, int64_t scor
 }
 
 nlohmann::json* Utils::userProfile() {
-    auto stored = data.find("userProfile");
-    if (stored == data.end() || !stored->is_object()) return nullptr;
+    nlohmann::json* stored = data.find("userProfile");
+    if (!stored || !stored->is_object()) return nullptr;
     auto entry = stored->find("userProfile");
     if (entry == stored->end() || !entry->is_object()) return nullptr;
     auto profile = entry->find("data");

@@ -22,6 +22,7 @@
 #include "game/helpers/adsModule.hpp"
 #include "game/helpers/backendModule.hpp"
 #include "game/helpers/gameServicesModule.hpp"
+#include "game/helpers/hubData.hpp"
 #include "game/helpers/outsideServices.hpp"
 #include "game/helpers/savedValues.hpp"
 #include "game/helpers/textStore.hpp"
@@ -83,7 +84,7 @@ public:
     std::string userId;
     bool noInter = false;
     bool bannerShowing = false;
-    nlohmann::json data = nlohmann::json::object(); // what the backend delivered
+    HubData data; // what the backend delivered
     int screenShotNumber = 0;
 
     // --- start-up, scenes, small helpers ---

@@ -185,7 +185,9 @@ struct Service::Impl {
         // Ready before the peer can know it, so that a push made once it knows reaches it; pushes
         // wait in the queue until the writer starts after the verdict.
         c->ready = true;
-        const std::string verdict = protocol::dump({{"kind", protocol::kReady}, {"resumed", resumed}});
+        nlohmann::json ready = {{"kind", protocol::kReady}, {"resumed", resumed}};
+        if (options.requestTimeoutMs) ready["requestTimeoutMs"] = *options.requestTimeoutMs;
+        const std::string verdict = protocol::dump(ready);
         co_await ws.async_write(asio::buffer(verdict), token);
         if (ec) co_return;
         c->deadline.cancel();

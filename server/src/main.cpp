@@ -16,9 +16,10 @@ namespace {
 
 const char* const kUsage =
     "usage: plinkora-backend --api-key K (--api-secret S | env PLINKORA_API_SECRET) [--port N] [--db FILE]\n"
-    "                        [--bind ADDRESS] [--starting-balance N] [--threads N]\n"
+    "                        [--bind ADDRESS] [--starting-balance N] [--threads N] [--request-timeout MS]\n"
     "defaults: --port 8787 --db plinkora-backend.db --bind 127.0.0.1 --starting-balance 0\n"
-    "The secret can come from the environment so that it does not show in the process list.\n";
+    "The secret can come from the environment so that it does not show in the process list.\n"
+    "--request-timeout tells each game how long to wait for an answer; without it games keep their own.\n";
 
 bool parseNumber(const std::string& text, long long min, long long max, long long& out) {
     try {
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
             options.startingBalance = number;
         } else if (flag == "--threads" && parseNumber(value, 0, 64, number)) {
             options.threads = unsigned(number);
+        } else if (flag == "--request-timeout" && parseNumber(value, 1, 3600000, number)) { // up to an hour
+            options.requestTimeoutMs = number;
         } else {
             std::cerr << "bad option " << flag << "\n" << kUsage;
             return 2;

@@ -183,6 +183,89 @@ TEST(BackendClient, AnAnswerArrivingAfterItsTimeOutIsDropped) {
     EXPECT_EQ(auth.size(), 1u);
 }
 
+TEST(BackendClient, ATimeOutTheServiceAnnouncesReplacesTheClientsOwn) {
+    for (const std::optional<int64_t> announced : {std::optional<int64_t>(2000), std::optional<int64_t>()}) {
+        SCOPED_TRACE(announced ? "announced 2000 ms" : "announced none");
+        const int64_t timeoutMs = announced.value_or(15000);
+        GameLoop loop;
+        Recorder rec{loop};
+        LocalService local;
+        local.requestTimeoutMs = announced;
+        local.start();
+        Client client(rec.wire(loop.clientOptions(local.url())));
+        ASSERT_TRUE(loop.pumpUntil([&] { return client.available(); }));
+
+        std::vector<json> auth;
+        client.send(device("impatient"), rec.keep(auth));
+        ASSERT_TRUE(loop.waitQueued(1)); // answered, but the answer has not run on the game thread
+        loop.advance(timeoutMs - 1);
+        client.update();
+        EXPECT_TRUE(auth.empty());
+        loop.advance(1);
+        client.update();
+        ASSERT_EQ(auth.size(), 1u);
+        EXPECT_EQ(protocol::errorCode(auth[0]), "timeout");
+        loop.drain();
+        EXPECT_EQ(auth.size(), 1u); // the late answer is dropped
+    }
+}
+
+TEST(BackendClient, AnUnusableAnnouncedTimeOutIsLoggedAndTheClientKeepsItsOwn) {
+    for (const char* value : {"\"soon\"", "0", "-5", "2000.5", "3600001", "18446744073709551615", "null"}) {
+        SCOPED_TRACE(value);
+        FakeServiceOptions o;
+        o.ready = std::string(R"({"kind":"ready","resumed":false,"requestTimeoutMs":)") + value + "}";
+        FakeService fake(o); // answers nothing
+        GameLoop loop;
+        Recorder rec{loop};
+        Client client(rec.wire(loop.clientOptions("ws://127.0.0.1:" + std::to_string(fake.port()))));
+        ASSERT_TRUE(loop.pumpUntil([&] { return client.available(); }));
+        std::vector<json> details;
+        client.send(AccountDetailsRequest{}, rec.keep(details));
+        loop.advance(14999);
+        client.update();
+        EXPECT_TRUE(details.empty());
+        loop.advance(1);
+        client.update();
+        EXPECT_EQ(details.size(), 1u);
+        EXPECT_THAT(rec.log, ::testing::Contains(::testing::HasSubstr("time-out announced by the service")));
+    }
+}
+
+TEST(BackendClient, AnAnswerOverTheSizeBoundIsRefusedAndTheConnectionMadeAgain) {
+    const std::size_t bound = platform::backend::ClientOptions{}.maxFrameBytes;
+    auto answerOf = [](std::size_t bytes) {
+        const std::string head = R"({"requestId":"$ID","pad":")";
+        return head + std::string(bytes - head.size() - 2, 'x') + "\"}";
+    };
+    FakeService fake({false, {}, [&](const json& request) {
+                          const bool big = request.value("eventKey", "") == "big";
+                          return std::vector<std::string>{answerOf(big ? bound + 64 : bound - 64)};
+                      }});
+    GameLoop loop;
+    Recorder rec{loop};
+    Client client(rec.wire(loop.clientOptions("ws://127.0.0.1:" + std::to_string(fake.port()))));
+    std::vector<json> fits, big, after;
+    client.send(LogEventRequest{"fits", json::object()}, rec.keep(fits));
+    ASSERT_TRUE(loop.pumpUntil([&] { return fits.size() == 1; }));
+    EXPECT_FALSE(protocol::isError(fits[0]));
+
+    client.send(LogEventRequest{"big", json::object()}, rec.keep(big));
+    ASSERT_TRUE(loop.pumpUntil([&] { return rec.availability.size() == 3; }));
+    EXPECT_THAT(rec.availability, ElementsAre(true, false, true));
+    EXPECT_THAT(rec.log, ::testing::Contains(::testing::HasSubstr("refused")));
+    EXPECT_TRUE(big.empty());
+    loop.advance(15000);
+    client.update();
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_EQ(protocol::errorCode(big[0]), "timeout");
+
+    client.send(LogEventRequest{"fits", json::object()}, rec.keep(after));
+    ASSERT_TRUE(loop.pumpUntil([&] { return after.size() == 1; }));
+    EXPECT_FALSE(protocol::isError(after[0]));
+    EXPECT_EQ(fake.handshakes(), 2);
+}
+
 TEST(BackendClient, APushedMessageReachesTheMessageCallback) {
     GameLoop loop;
     Recorder rec{loop};

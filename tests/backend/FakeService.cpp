@@ -124,8 +124,7 @@ struct FakeService::Impl {
             co_await ws->async_write(asio::buffer(challenge), use_awaitable);
             beast::flat_buffer buffer;
             co_await ws->async_read(buffer, use_awaitable);
-            std::string ready = R"({"kind":"ready","resumed":false})";
-            co_await ws->async_write(asio::buffer(ready), use_awaitable);
+            co_await ws->async_write(asio::buffer(options.ready), use_awaitable);
             ++handshakes;
             for (;;) {
                 buffer.consume(buffer.size());

@@ -27,6 +27,7 @@ struct FakeServiceOptions {
     bool tls = false;
     TestCertificate certificate;
     std::function<std::vector<std::string>(const nlohmann::json& request)> respond;
+    std::string ready = R"({"kind":"ready","resumed":false})"; // the handshake's verdict
 };
 
 class FakeService {

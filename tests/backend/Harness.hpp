@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -119,6 +120,7 @@ public:
         o.apiSecret = kApiSecret;
         o.startingBalance = startingBalance_;
         o.threads = 2;
+        o.requestTimeoutMs = requestTimeoutMs;
         port_ = service_.start(o);
         return port_;
     }
@@ -133,6 +135,7 @@ public:
 
     server::Service& service() { return service_; }
     uint16_t port() const { return port_; }
+    std::optional<int64_t> requestTimeoutMs; // announced from the next start on
     std::string url() const { return "ws://127.0.0.1:" + std::to_string(port_) + "/"; }
 
 private:

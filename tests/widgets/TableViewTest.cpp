@@ -150,32 +150,38 @@ TEST_F(TableViewTest, AFlickGlidesOnSlowsDownAndStopsWithinTheEnds) {
     EXPECT_TRUE(view->isRowRendered(19));
 }
 
-TEST_F(TableViewTest, ARestingFingerPressesItsRowAndATapReleasesIt) {
+TEST_F(TableViewTest, ARowIsOrangeFromTheTouchsStartUntilItEnds) {
     view = make(5);
     down(100, 230); // row 2 (content y 130)
-    EXPECT_FALSE(view->isRowPressed(2)) << "no press before the finger has rested";
-    runtime->runFor(TableView::kPressDelayMs + 20);
     EXPECT_TRUE(view->isRowPressed(2));
-    EXPECT_EQ(view->rowFill(2), kOrange);
+    EXPECT_EQ(view->rowFill(2), kOrange) << "orange as the finger lands";
+    runtime->step();
+    EXPECT_EQ(view->rowFill(2), kOrange) << "a short tap is seen for at least a frame";
+    move(100, 236); // within the slop: still a touch, not a scroll
     runtime->runFor(500);
     EXPECT_EQ(view->rowFill(2), kOrange) << "orange while the touch lasts";
-    up(100, 232);
+    up(100, 236);
     EXPECT_FALSE(view->isRowPressed(2));
     EXPECT_EQ(view->rowFill(2), kWhite);
 
-    // A quick tap presses and releases at once.
     down(100, 120);
+    runtime->step();
+    EXPECT_EQ(view->rowFill(0), kOrange);
     up(100, 120);
+    EXPECT_EQ(view->rowFill(0), kWhite);
     EXPECT_EQ(touches, (std::vector<std::string>{"press 2", "release 2", "press 0", "release 0"}));
 }
 
-TEST_F(TableViewTest, ScrollingNeverPressesARow) {
+TEST_F(TableViewTest, AScrollLeavesNoRowPressed) {
     view = make(20);
-    // A drag that starts at once presses nothing.
-    drag(100, 250, 150, 10, 100);
-    EXPECT_TRUE(touches.empty());
+    // The drag clears the press its touch began with, and no release comes.
+    drag(100, 250, 150, 10, 100); // lands on row 3
+    EXPECT_EQ(touches, (std::vector<std::string>{"press 3", "cancelled 3"}));
+    EXPECT_FALSE(view->isRowPressed(3));
+    EXPECT_EQ(view->rowFill(3), kWhite);
+    settle();
 
-    // A press already shown is cancelled by the drag that follows, and no release comes.
+    touches.clear();
     down(100, 250);
     runtime->runFor(150);
     move(100, 230);
@@ -184,10 +190,10 @@ TEST_F(TableViewTest, ScrollingNeverPressesARow) {
     EXPECT_FALSE(view->isRowPressed(4));
 
     // A finger that lands on a gliding list stops it and presses nothing.
-    touches.clear();
     drag(100, 290, 200, 30);
     runtime->step();
     ASSERT_TRUE(view->isScrolling());
+    touches.clear();
     down(100, 200);
     EXPECT_FALSE(view->isScrolling());
     const float caught = view->getContentPosition();

@@ -398,12 +398,9 @@ void TableView::beginTouch(const TouchEvent& event, bool fromControl) {
         return;
     }
     if (caughtGlide_) return;
-    if (auto index = rowAt(event.x, event.y); index && !rows_[*index].options.isCategory) {
-        pendingRow_ = index;
-        pressTimer_ = runtime_.performWithDelay(kPressDelayMs, [this] {
-            if (pendingRow_) press(*pendingRow_);
-        });
-    }
+    // The row shows its pressed colour from the first moment of the touch, so even a short tap is
+    // seen; a touch that turns into a drag clears it again.
+    if (auto index = rowAt(event.x, event.y); index && !rows_[*index].options.isCategory) press(*index);
 }
 
 void TableView::startDrag(float y, double timeMs) {
@@ -444,7 +441,6 @@ void TableView::moveTouch(const TouchEvent& event) {
 
 void TableView::endTouch(const TouchEvent& event) {
     touchId_.reset();
-    pressTimer_.cancel();
     const bool beyond = offset_ > 0 || offset_ < minOffset();
     if (motion_ == Motion::Dragging) {
         velocity_ = 0;
@@ -479,8 +475,6 @@ void TableView::endTouch(const TouchEvent& event) {
         animTime_ = kSpringMs;
         setMotion(Motion::Springing);
     }
-    if (event.phase == TouchPhase::Ended && pendingRow_ && !pressedRow_) press(*pendingRow_);
-    pendingRow_.reset();
     if (!pressedRow_) return;
     const size_t index = *pressedRow_;
     pressedRow_.reset();
@@ -496,7 +490,6 @@ void TableView::endTouch(const TouchEvent& event) {
 }
 
 void TableView::press(size_t index) {
-    pendingRow_.reset();
     if (index >= rows_.size()) return;
     pressedRow_ = index;
     Row& row = rows_[index];
@@ -509,8 +502,6 @@ void TableView::press(size_t index) {
 }
 
 void TableView::cancelPress() {
-    pressTimer_.cancel();
-    pendingRow_.reset();
     if (!pressedRow_) return;
     const size_t index = *pressedRow_;
     pressedRow_.reset();

@@ -52,6 +52,10 @@ public:
 
     virtual void init(const AdProviderOptions& options) = 0;
     virtual bool isAvailable(const std::string& adType) = 0;
+    // Asked in its place when the caller gave options; a network that reads none answers as above.
+    virtual bool isAvailable(const std::string& adType, const nlohmann::json& options) {
+        return isAvailable(adType);
+    }
     // True when the ad was shown or handed to the network; the mediation stops at the first true.
     virtual bool show(const std::string& adType, const std::optional<nlohmann::json>& opt) = 0;
     virtual void hide(const std::string& adType) = 0;

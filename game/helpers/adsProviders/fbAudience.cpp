@@ -8,6 +8,8 @@ void FbAudienceAdapter::init(const AdProviderOptions& o) {
 }
 
 void FbAudienceAdapter::load(const std::string& adType) {
+    // A type the entry gives no placement for is never requested, at the start or after a close.
+    if (!hasKey(adType)) return;
     platform::ads::FacebookLoadSettings s{keyOf(adType), std::nullopt};
     if (adType == "banner") s.bannerSize = "BANNER_HEIGHT_50";
     sdk_.load(adType, s);

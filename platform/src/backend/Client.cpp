@@ -114,6 +114,18 @@ void Link::log(std::string line) {
     });
 }
 
+void Link::adoptRequestTimeout(const nlohmann::json& verdict) {
+    int64_t timeoutMs = options_.requestTimeoutMs;
+    if (auto it = verdict.find("requestTimeoutMs"); it != verdict.end()) {
+        if (it->is_number_integer() && *it >= 1 && *it <= protocol::kMaxRequestTimeoutMs)
+            timeoutMs = it->get<int64_t>();
+        else
+            log("request time-out announced by the service is unusable; keeping " +
+                std::to_string(timeoutMs) + " ms");
+    }
+    toGame_([timeoutMs](GameSide& g) { g.requestTimeoutMs = timeoutMs; });
+}
+
 void Link::report(bool available) {
     if (available == lastReported_) return;
     lastReported_ = available;
@@ -234,6 +246,7 @@ Client::Client(ClientOptions options) : impl_(std::make_unique<Impl>()) {
         throw std::invalid_argument("the backend client needs a way to post to the game thread");
     impl_->options = std::move(options);
     auto& o = impl_->options;
+    impl_->game->requestTimeoutMs = o.requestTimeoutMs;
     impl_->game->onAvailability = o.onAvailability;
     impl_->game->onMessage = o.onMessage;
     impl_->game->logger = o.logger;
@@ -273,7 +286,7 @@ void Client::update() {
     const int64_t now = impl_->now();
     std::vector<uint64_t> due;
     for (const auto& [id, pending] : game->pending)
-        if (now - pending.sentAtMs >= impl_->options.requestTimeoutMs) due.push_back(id);
+        if (now - pending.sentAtMs >= game->requestTimeoutMs) due.push_back(id);
     for (uint64_t id : due) {
         if (game.use_count() == 1) return; // the client is gone
         auto it = game->pending.find(id);

@@ -57,6 +57,7 @@ struct Pending {
 struct GameSide {
     std::map<uint64_t, Pending> pending; // by id, so in send order
     bool available = false;
+    int64_t requestTimeoutMs = 0; // the one in force
     std::function<void(bool)> onAvailability;
     std::function<void(const nlohmann::json&)> onMessage;
     std::function<void(const std::string&)> logger;
@@ -87,6 +88,8 @@ private:
 
     void log(std::string line);
     void report(bool available);
+    // The time-out for this connection: the one the service's verdict announces, else the client's own.
+    void adoptRequestTimeout(const nlohmann::json& verdict);
     milliseconds backoff(int attempt);
     awaitable<void> run();
     awaitable<bool> plainSession(); // Client.cpp
@@ -180,12 +183,18 @@ private:
             throw std::runtime_error("refused by the service" + (code.empty() ? std::string() : ": " + code));
         }
         deadline.cancel();
+        adoptRequestTimeout(*verdict);
         report(true);
 
         auto closed = std::make_shared<bool>(false);
         asio::co_spawn(io_, writer(ws, closed), asio::detached);
         for (;;) {
             co_await ws->async_read(buffer, token);
+            if (ec == websocket::error::message_too_big) {
+                log("answer longer than " + std::to_string(options_.maxFrameBytes) +
+                    " bytes refused; connecting again");
+                break;
+            }
             if (ec) {
                 if (!stopping_) log("connection lost: " + ec.message());
                 break;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/Store.hpp"
@@ -26,6 +27,9 @@ struct ServiceOptions {
     int64_t handshakeTimeoutMs = 10000;
     int64_t idleTimeoutMs = 60000;
     std::size_t maxConnections = 10000;
+    // Announced to each game in the handshake, which then waits that long for an answer; when absent
+    // nothing is announced and the game keeps its own.
+    std::optional<int64_t> requestTimeoutMs;
     std::function<void(const std::string&)> logger; // called from service threads; never given the secret
 };
 

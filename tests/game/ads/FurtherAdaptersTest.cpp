@@ -194,11 +194,15 @@ TEST(FbAudienceAdapter, StartLoadsThePlacementsAndOnlyTheInterstitialReloads) {
     EXPECT_EQ(run.records().size(), 1u); // closes send nothing
 }
 
-TEST(FbAudienceAdapter, TypesWithoutPlacementAreNeverOfferedAndHideAlwaysWrites) {
+TEST(FbAudienceAdapter, TypesWithoutPlacementAreNeverRequestedOrOfferedAndHideAlwaysWrites) {
     AdapterRun run;
     auto adapter = run.make<game::FbAudienceAdapter>("fbAudience");
     adapter->init(run.options({{"banner", "FB-B"}}));
     run.clock.advance(400);
+    EXPECT_EQ(run.records(), Records{"fbAudience||init"});
+    EXPECT_EQ(run.callField("fbaudience", "load", "placementId"), Records{"FB-B"}) << "no load for the interstitial";
+    adapter->adListener(phase("closed", "interstitial"));
+    EXPECT_EQ(run.calls("fbaudience", "load").size(), 1u) << "nor after an interstitial closes";
     const auto queries = run.calls("fbaudience", "isLoaded").size();
     EXPECT_FALSE(adapter->isAvailable("interstitial"));
     EXPECT_FALSE(adapter->show("interstitial", std::nullopt));

@@ -28,6 +28,10 @@ struct ScriptedAdapter : game::AdProvider {
         asked.push_back(providerName + ".isAvailable " + adType);
         return answers[providerName].available;
     }
+    bool isAvailable(const std::string& adType, const json& options) override {
+        asked.push_back(providerName + ".isAvailable " + adType + " " + options.dump());
+        return answers[providerName].available;
+    }
     bool show(const std::string& adType, const std::optional<json>& opt) override {
         asked.push_back(providerName + ".show " + adType + (opt ? " " + opt->dump() : ""));
         return answers[providerName].show;
@@ -196,7 +200,7 @@ TEST(AdsMediation, AdaptersAreAskedInTurnUntilOneAnswersTrue) {
         m.answers["beta"].available = c.beta;
         m.init({entry("beta"), entry("alpha")}); // the map's order, not the row's, is the asking order
         m.asked.clear();
-        EXPECT_EQ(m.ads->isAvailable("interstitial", json{{"momentId", "win"}}), c.result);
+        EXPECT_EQ(m.ads->isAvailable("interstitial", std::nullopt), c.result);
         EXPECT_EQ(m.asked, c.asked);
 
         m.answers["alpha"].show = c.alpha;
@@ -207,6 +211,26 @@ TEST(AdsMediation, AdaptersAreAskedInTurnUntilOneAnswersTrue) {
         for (auto& s : shows)
             s.replace(s.find("isAvailable"), 11, "show");
         EXPECT_EQ(m.asked, shows);
+    }
+}
+
+TEST(AdsMediation, AvailabilityQuestionsCarryTheCallersOptions) {
+    struct Case {
+        std::optional<json> options;
+        const char* reaches;
+    } cases[] = {
+        {json{{"momentId", "win"}, {"momentValue", 512}},
+         "alpha.isAvailable interstitial {\"momentId\":\"win\",\"momentValue\":512}"},
+        {json::object(), "alpha.isAvailable interstitial {}"},
+        {std::nullopt, "alpha.isAvailable interstitial"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.reaches);
+        Mediation m;
+        m.init({entry("alpha")});
+        m.asked.clear();
+        m.ads->isAvailable("interstitial", c.options);
+        EXPECT_EQ(m.asked, Records{c.reaches});
     }
 }
 

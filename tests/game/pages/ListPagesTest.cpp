@@ -130,9 +130,11 @@ TEST_F(ListPagesTest, APressedRowTurnsOrangeWhileTheTouchLasts) {
     start();
     open("settings");
     const auto b = list().rowGroup(2)->contentBounds();
+    const engine::Color orange{1, 0.5f, 0, 1};
     down(60, b.yMin + 10);
+    EXPECT_EQ(list().rowFill(2), orange) << "from the touch's start, so a short tap shows it too";
     runtime->runFor(300);
-    EXPECT_EQ(list().rowFill(2), (engine::Color{1, 0.5f, 0, 1}));
+    EXPECT_EQ(list().rowFill(2), orange);
     up(60, b.yMin + 10);
     EXPECT_EQ(list().rowFill(2), engine::kWhite);
 }

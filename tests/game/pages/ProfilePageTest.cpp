@@ -163,6 +163,24 @@ TEST_F(ProfilePageTest, ChoicesMadeWithoutAProfileAreDropped) {
     EXPECT_EQ(previewFrames(), avatarsOf(0));
 }
 
+TEST_F(ProfilePageTest, AStoredProfileThatIsNoRecordTakesNoChoiceAndHomeStillLeadsToTheMenu) {
+    start();
+    for (const nlohmann::json& stored : {nlohmann::json::array(), nlohmann::json("profile"), nlohmann::json(7)}) {
+        SCOPED_TRACE(stored.dump());
+        withUserProfile(stored);
+        open("info");
+        EXPECT_EQ(avatarFrame(), "a1");
+        tapArrow("rightButtonAvatar");
+        home();
+        EXPECT_TRUE(posts().empty());
+        EXPECT_FALSE(profile().changeMade);
+        runtime->runFor(400);
+        EXPECT_EQ(runtime->scenes().getSceneName(), "menu");
+        ASSERT_TRUE(utils().userProfile());
+        EXPECT_EQ(*utils().userProfile(), stored) << "left as the backend sent it";
+    }
+}
+
 TEST_F(ProfilePageTest, AnIdOutsideItsListKeepsThePlaceOfTheLastShowing) {
     start();
     open("info");

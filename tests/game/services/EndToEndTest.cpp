@@ -71,7 +71,7 @@ struct GameRun {
             watch->emplace_back(rt.addSystemListener([this, &ctx](const engine::SystemEvent& s) {
                 if (s.type != engine::SystemEventType::ApplicationExit) return;
                 seen.userId = ctx.utils.userId;
-                seen.data = ctx.utils.data;
+                seen.data = ctx.utils.data.toJson();
                 if (auto* embedded = services.embeddedBackend()) {
                     auto& store = embedded->service().store();
                     seen.players = store.playerCount();

@@ -48,7 +48,7 @@ struct Module {
 
     FakeService service;
     engine::Runtime runtime;
-    json data = json::object();
+    game::HubData data;
     game::Gamespark module;
     std::vector<game::BackendEvent> events;
     engine::ScopedConnection records;
@@ -133,7 +133,7 @@ TEST(Gamespark, AuthenticationAnswers) {
     };
     for (const auto& c : cases) {
         Module m;
-        m.data = {{"old", 1}};
+        m.data["old"] = 1;
         m.module.machineConnectionRequest("mango417");
         m.service.answerLast("deviceAuthentication", c.answer);
         ASSERT_EQ(m.events.size(), 1u) << c.name;
@@ -142,7 +142,7 @@ TEST(Gamespark, AuthenticationAnswers) {
         EXPECT_EQ(m.events[0].status, c.status) << c.name;
         EXPECT_EQ(m.module.gameSparkToken(), c.token) << c.name;
         EXPECT_EQ(m.module.gameSparkUserId(), c.userId) << c.name;
-        EXPECT_EQ(m.data, c.data) << c.name;
+        EXPECT_EQ(m.data.toJson(), c.data) << c.name;
     }
 }
 
@@ -159,6 +159,36 @@ TEST(Gamespark, TheProfileSitsAtUserProfileUserProfileDataAndALaterAnswerReplace
     EXPECT_EQ(m.data.size(), 1u);
 }
 
+TEST(Gamespark, EveryKeyOfTheScriptDataNamesOneSharedRecord) {
+    // Many keys of a hundred bytes each: copies under every key would grow with the square of them.
+    json script = {{"@class", ".AuthenticationResponse"}, {"requestId", "r1"},
+                   {"userProfile", {{"data", {{"wins", 1}}}}}};
+    for (int i = 0; i < 3000; ++i)
+        script["k" + std::to_string(i)] = std::string(100, 'x');
+    Module m;
+    m.module.machineConnectionRequest("a");
+    m.service.answerLast("deviceAuthentication", {{"userId", "u1"}, {"scriptData", script}});
+    ASSERT_EQ(m.data.size(), 3001u);
+    EXPECT_FALSE(m.data.contains("@class"));
+    EXPECT_FALSE(m.data.contains("requestId"));
+    const json* shared = m.data.find("userProfile");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, script);
+    for (const char* key : {"k0", "k1500", "k2999"})
+        EXPECT_EQ(m.data.find(key), shared) << key << " holds the same record, not a copy";
+
+    // So a change made through one name shows through every other.
+    (*m.data.find("k7"))["userProfile"]["data"]["wins"] = 2;
+    EXPECT_EQ(m.data["userProfile"]["userProfile"]["data"]["wins"], 2);
+
+    // A later answer gives its keys a record of their own; a key it lacks keeps the old one.
+    m.module.machineConnectionRequest("b");
+    m.service.answerLast("deviceAuthentication",
+                         {{"userId", "u1"}, {"scriptData", {{"userProfile", {{"data", {{"wins", 5}}}}}}}});
+    EXPECT_EQ(m.data["userProfile"]["userProfile"]["data"]["wins"], 5);
+    EXPECT_EQ((*m.data.find("k0"))["userProfile"]["data"]["wins"], 2);
+}
+
 TEST(Gamespark, FollowUpValuesLeaveInOrderAndTheNameFollowsTheAccountDetails) {
     Module m;
     m.signIn("mango417");
@@ -173,7 +203,7 @@ TEST(Gamespark, FollowUpValuesLeaveInOrderAndTheNameFollowsTheAccountDetails) {
     EXPECT_EQ(m.service.sent[2].frame["leaderboardShortCode"], "match_game");
     EXPECT_EQ(m.service.sent[2].frame["entryCount"], 10);
     EXPECT_EQ(m.service.sent[3].frame,
-              json({{"kind", "leaderboardsEntries"}, {"leaderboards", {"top_score"}}}));
+              json({{"kind", "leaderboardsEntries"}, {"leaderboards", "top_score"}})); // one text, no list
 
     m.service.answer(0, {{"currency1", 40}, {"displayName", "old"}});
     EXPECT_EQ(m.module.userCurrency(), 40);

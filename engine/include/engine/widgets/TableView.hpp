@@ -2,12 +2,12 @@
 // pressed colour and free parameters, drawn by the owner's row-render callback when the row comes
 // into view (and dropped again once it is far out of view). A finger drags the list; on release it
 // glides on with momentum and slows down, and springs back when it was pulled past either end. A
-// row shows its pressed colour only once the finger has rested on it for a moment (or on a tap), and
-// a drag cancels the press, so scrolling never presses a row by accident. Category rows stay at the
+// row shows its pressed colour from the moment a finger lands on it until the touch ends; a touch
+// that becomes a drag cancels the press, so a scroll leaves no row pressed. Category rows stay at the
 // top of the view while the rows under them scroll, until the next category row pushes them up.
 // Separator lines between rows can be switched off. A group made by newTableView under a parent,
-// owned by that parent; its origin is its top-left corner. Its frame listener and timer live only
-// while it moves or waits for a press, and end with it.
+// owned by that parent; its origin is its top-left corner. Its frame listener lives only while it
+// moves, and ends with it.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,6 @@
 #include "engine/Input.hpp"
 #include "engine/Shapes.hpp"
 #include "engine/Signal.hpp"
-#include "engine/Timer.hpp"
 #include "engine/widgets/WidgetTheme.hpp"
 
 namespace engine {
@@ -92,7 +91,6 @@ struct TableViewOptions {
 class TableView : public Group {
 public:
     static constexpr float kDragSlop = 10;         // units a finger moves before the list scrolls
-    static constexpr double kPressDelayMs = 100;   // a resting finger presses its row after this
     static constexpr double kSpringMs = 300;       // time to spring back after being pulled past an end
     static constexpr float kDeceleration = 0.998f; // velocity kept per millisecond of momentum
 
@@ -194,11 +192,9 @@ private:
     // The touch the view follows, if any.
     std::optional<int> touchId_;
     float touchStartY_ = 0, dragAnchorY_ = 0, dragStartOffset_ = 0;
-    std::optional<size_t> pendingRow_; // the row a resting finger would press
     std::optional<size_t> pressedRow_;
     bool caughtGlide_ = false; // the touch stopped a moving list: it presses nothing
     std::deque<Sample> samples_;
-    Timer pressTimer_;
 
     Motion motion_ = Motion::None;
     float velocity_ = 0; // units per ms

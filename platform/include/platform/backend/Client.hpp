@@ -37,12 +37,15 @@ struct ClientOptions {
     std::function<void(const nlohmann::json& message)> onMessage;
     std::function<void(const std::string& line)> logger;
 
-    int64_t requestTimeoutMs = 15000; // from send, queue time included
+    // From send, queue time included. A time-out that the service announces in its handshake takes
+    // its place; every new connection's handshake decides again.
+    int64_t requestTimeoutMs = 15000;
     int64_t reconnectMinDelayMs = 500;
     int64_t reconnectMaxDelayMs = 30000;
     int64_t handshakeTimeoutMs = 10000; // connect + websocket upgrade + key handshake
     int64_t idleTimeoutMs = 30000;      // a silent connection is pinged, then given up
-    std::size_t maxFrameBytes = 4 * 1024 * 1024;
+    // A longer answer drops the connection unread; the service's answers are tens of kilobytes.
+    std::size_t maxFrameBytes = 1024 * 1024;
     std::string extraCaPem; // further trust anchors for wss:// (PEM), besides the system's
 };
 

@@ -5,7 +5,9 @@
 //   service -> {"kind":"challenge","nonce":"<64 hex digits>","protocol":1}
 //   client  -> {"kind":"authenticate","apiKey":K,"hmac":hex(HMAC-SHA256(secret, nonce)),"live":bool,
 //               "authToken":T (optional: resumes the player session that T was issued for)}
-//   service -> {"kind":"ready","resumed":bool}  or  {"kind":"refused","error":{...}} and closes.
+//   service -> {"kind":"ready","resumed":bool,
+//               "requestTimeoutMs":N (optional: how long the client waits for each answer, 1 to
+//               kMaxRequestTimeoutMs)}  or  {"kind":"refused","error":{...}} and closes.
 // The secret itself never crosses the wire.
 //
 // Then requests {"kind":K,"requestId":"<id>",...fields} each get one answer {"requestId":"<id>",...};
@@ -61,6 +63,8 @@ inline constexpr std::string_view kErrBadCredentials = "badCredentials";
 inline constexpr std::string_view kErrServer = "serverError";
 
 inline constexpr std::size_t kMaxRequestIdLength = 64;
+// The longest request time-out a service may announce: an hour.
+inline constexpr int64_t kMaxRequestTimeoutMs = 3600000;
 inline constexpr std::size_t kNonceBytes = 32;
 // JSON nesting deeper than this is refused before anything walks it recursively.
 inline constexpr int kMaxJsonDepth = 32;

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,9 +31,9 @@ struct LeaderboardDataRequest {
     bool social = false;
 };
 
-// The signed-in player's own entry on each of the given leaderboards.
+// The signed-in player's own entry on the leaderboard whose short code is given, as one text.
 struct LeaderboardsEntriesRequest {
-    std::vector<std::string> leaderboards;
+    std::string leaderboards;
 };
 
 struct LogEventRequest {
