@@ -6,6 +6,7 @@
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
 #include "game/helpers/context.hpp"
+#include "game/helpers/navigation.hpp"
 #include "game/helpers/overlay.hpp"
 #include "game/images/SheetRegistry.hpp"
 #include "platform/storeReview/StoreReview.hpp"
@@ -202,7 +203,7 @@ void GameScene::setStarNumber(double v) {
 void GameScene::show(engine::ScenePhase phase, const nlohmann::json& params) {
     Utils& utils = ctx_.utils;
     if (phase == engine::ScenePhase::Will) {
-        utils.navShowButtons(std::vector<std::string>{"home", "reset", "help"});
+        utils.navShowButtons(barButtons());
         navConnection_ = utils.navSetListerner([this](const engine::TouchEvent& e) { navListerner(e); });
         gameType_.clear();
         if (params.is_object() && params.contains("gameType") && params["gameType"].is_string())
@@ -324,6 +325,8 @@ void GameScene::onOverlayButtonTouched(const OverlayEvent& event) {
 void registerGameScene(Context& context, StoreReviewFactory storeReview) {
     context.runtime.scenes().registerScene(
         "game", [&context, storeReview] { return std::make_unique<GameScene>(context, storeReview); });
+    context.navigation->setSceneButtons("game",
+                                        [](const nlohmann::json&) { return GameScene::barButtons(); });
 }
 
 } // namespace game

@@ -58,6 +58,8 @@ public:
 
     void create(const nlohmann::json& params) override;
     void show(engine::ScenePhase phase, const nlohmann::json& params) override;
+    // The bar's buttons while the game shows.
+    static std::vector<std::string> barButtons() { return {"home", "reset", "help"}; }
     void hide(engine::ScenePhase phase) override;
 
     // Switches the current pack to the one the player's profile names, if any.

@@ -3,6 +3,7 @@
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
 #include "game/helpers/context.hpp"
+#include "game/helpers/navigation.hpp"
 #include "game/helpers/overlay.hpp"
 #include "game/images/SheetRegistry.hpp"
 
@@ -126,7 +127,7 @@ void Menu::showHelp() {
 
 void Menu::show(engine::ScenePhase phase, const nlohmann::json& /*params*/) {
     if (phase != engine::ScenePhase::Will) return;
-    ctx_.utils.navShowButtons(std::vector<std::string>{"privacy", "help"});
+    ctx_.utils.navShowButtons(barButtons());
     navConnection_ = ctx_.utils.navSetListerner([this](const engine::TouchEvent& e) {
         auto target = e.target.lock();
         if (!target || !target->userData().is_object() || !target->userData().contains("tag")) return;
@@ -140,6 +141,7 @@ void Menu::hide(engine::ScenePhase phase) {
 
 void registerMenuScene(Context& context) {
     context.runtime.scenes().registerScene("menu", [&context] { return std::make_unique<Menu>(context); });
+    context.navigation->setSceneButtons("menu", [](const nlohmann::json&) { return Menu::barButtons(); });
 }
 
 } // namespace game

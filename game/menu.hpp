@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Scene.hpp"
 #include "engine/Signal.hpp"
@@ -36,6 +37,8 @@ public:
     void create(const nlohmann::json& params) override;
     void show(engine::ScenePhase phase, const nlohmann::json& params) override;
     void hide(engine::ScenePhase phase) override;
+    // The bar's buttons while the menu shows.
+    static std::vector<std::string> barButtons() { return {"privacy", "help"}; }
 
     // The press rule of every control and bar button: shrink and take the focus on "began", act on
     // "ended" wherever the finger is lifted.

@@ -44,7 +44,8 @@ void Splash::show(engine::ScenePhase phase, const nlohmann::json&) {
     spin.y = 5 * H / 6;
     spin.width = 50;
     spin.height = 50;
-    spinner_ = engine::newSpinner(view, runtime.timers(), spin);
+    // Its turning is one of the scene's timers, so it stops when the menu replaces the splash.
+    spinner_ = engine::newSpinner(view, timers(), spin);
     spinner_->start();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Runtime.hpp"
 #include "engine/sim/Options.hpp"
 #include "game/helpers/context.hpp"
+#include "game/helpers/navigation.hpp"
 #include "game/helpers/overlay.hpp"
 #include "game/images/SheetRegistry.hpp"
 
@@ -83,9 +84,14 @@ void SubPage::create(const nlohmann::json&) {
     modules_.levels.init([this](const engine::TouchEvent& e) { levelListener(e); }, navY);
 }
 
+std::vector<std::string> SubPage::barButtons(const nlohmann::json& params) {
+    if (params.is_object() && params.contains("pageType") && params["pageType"] == "levels")
+        return {"home", "left", "right"};
+    return {"home"};
+}
+
 void SubPage::showList(const PageConfig& table, const std::string& titleKey, bool leaderboard) {
     auto& utils = ctx_.utils;
-    utils.navShowButtons(std::vector<std::string>{"home"});
     title_->setText(utils.returnLocalString(titleKey));
     ListPageOptions options;
     options.config = table;
@@ -117,6 +123,7 @@ void SubPage::show(engine::ScenePhase phase, const nlohmann::json& params) {
     }
 
     pageType_ = params.is_object() ? params.value("pageType", "") : "";
+    utils.navShowButtons(barButtons(params));
     const float top = float(utils.navYPosition() + 80);
     modules_.settings.clear();
     modules_.levels.clear();
@@ -134,7 +141,6 @@ void SubPage::show(engine::ScenePhase phase, const nlohmann::json& params) {
         table.data = storedLeaderboard(utils.data, code);
         showList(table, pageType_, true);
     } else if (pageType_ == "info") {
-        utils.navShowButtons(std::vector<std::string>{"home"});
         title_->setText(utils.returnLocalString("profile"));
         const nlohmann::json* profile = utils.userProfile();
         ProfilePageOptions options;
@@ -147,12 +153,10 @@ void SubPage::show(engine::ScenePhase phase, const nlohmann::json& params) {
         modules_.profile.init([this](const ProfileEvent& e) { setListerner(e); }, std::move(options));
         modules_.profile.show(top, view());
     } else if (pageType_ == "levels") {
-        utils.navShowButtons(std::vector<std::string>{"home", "left", "right"});
         title_->setText(utils.returnLocalString("levels"));
         modules_.levels.createLevelBubbles(view(), 1, 3);
     } else {
         // A page type no screen asks for: an empty page that still leads home.
-        utils.navShowButtons(std::vector<std::string>{"home"});
         title_->setText("");
     }
     shown_ = true;
@@ -233,7 +237,7 @@ void Numbers::create(const nlohmann::json&) {
 void Numbers::show(engine::ScenePhase phase, const nlohmann::json&) {
     auto& utils = ctx_.utils;
     if (phase == engine::ScenePhase::Will) {
-        utils.navShowButtons(std::vector<std::string>{"home"});
+        utils.navShowButtons(barButtons());
         const auto level = utils.getTempValue("level");
         number_->setText(level && level->is_number_integer() ? level->dump() : "");
         shown_ = true;
@@ -257,6 +261,9 @@ void registerSubPage(Context& context) {
     scenes.registerScene("subPage",
                          [&context, modules] { return std::make_unique<SubPage>(context, *modules); });
     scenes.registerScene("numbers", [&context] { return std::make_unique<Numbers>(context); });
+    context.navigation->setSceneButtons("subPage", &SubPage::barButtons);
+    context.navigation->setSceneButtons("numbers",
+                                        [](const nlohmann::json&) { return Numbers::barButtons(); });
 }
 
 void PageOpener::addFlag(engine::sim::OptionParser& parser) {

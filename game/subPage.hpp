@@ -54,6 +54,8 @@ public:
     void show(engine::ScenePhase phase, const nlohmann::json& params) override;
     void hide(engine::ScenePhase phase) override;
     void destroy() override {}
+    // The bar's buttons on a page: "home", and on the level chooser "left" and "right" as well.
+    static std::vector<std::string> barButtons(const nlohmann::json& params);
 
     // The page listener: saves a switch at once, opens a privacy link, ignores profile records.
     void setListerner(const SettingsEvent& event);
@@ -92,6 +94,7 @@ public:
     void create(const nlohmann::json& params) override;
     void show(engine::ScenePhase phase, const nlohmann::json& params) override;
     void hide(engine::ScenePhase phase) override;
+    static std::vector<std::string> barButtons() { return {"home"}; }
 
     const std::shared_ptr<engine::Text>& number() const { return number_; }
 

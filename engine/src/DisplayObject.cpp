@@ -12,7 +12,10 @@ DisplayObject::DisplayObject(std::weak_ptr<DisplayContext> context) : context_(s
 DisplayObject::~DisplayObject() = default;
 
 void DisplayObject::markDirty() const {
-    if (auto c = context_.lock()) c->dirty = true;
+    auto c = context_.lock();
+    // Off the stage (detached, or in a hidden scene's view) a change shows nowhere; inserting the
+    // object later marks the frame then.
+    if (c && !c->dirty && isOnStage()) c->dirty = true;
 }
 
 #define ENGINE_SET(field, value)                                                                             \

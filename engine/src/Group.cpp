@@ -27,6 +27,7 @@ void Group::insert(size_t index, std::shared_ptr<DisplayObject> child) {
     if (child->parent_ == this) {
         // Re-inserting a child moves it to the index among the others.
         auto it = std::find(children_.begin(), children_.end(), child);
+        if (size_t(it - children_.begin()) == std::min(index, children_.size() - 1)) return; // already there
         children_.erase(it);
     } else if (child->parent_) {
         child->parent_->remove(*child);
@@ -48,6 +49,7 @@ void Group::remove(DisplayObject& child) {
 }
 
 void Group::removeAll() {
+    if (children_.empty()) return;
     auto old = std::move(children_);
     children_.clear();
     for (auto& c : old)
@@ -65,6 +67,7 @@ void Group::moveChild(DisplayObject& child, bool toTop) {
     auto it =
         std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == &child; });
     if (it == children_.end()) return;
+    if (toTop ? it + 1 == children_.end() : it == children_.begin()) return; // already there
     auto keep = std::move(*it);
     children_.erase(it);
     if (toTop)
@@ -75,6 +78,7 @@ void Group::moveChild(DisplayObject& child, bool toTop) {
 }
 
 void Group::setClip(std::optional<Bounds> localRect) {
+    if (clip_ == localRect) return;
     clip_ = localRect;
     markDirty();
 }

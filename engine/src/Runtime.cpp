@@ -25,7 +25,7 @@ Runtime::Runtime(RuntimeConfig config)
     timers_ = std::make_unique<Timers>(errors_);
     transitions_ = std::make_unique<Transitions>(errors_);
     touches_ = std::make_unique<TouchDispatcher>(*stage_, errors_);
-    scenes_ = std::make_unique<SceneManager>(*stage_, errors_);
+    scenes_ = std::make_unique<SceneManager>(*stage_, errors_, *timers_);
     touches_->setBlocked([this] { return scenes_->isTransitioning(); });
 }
 

@@ -8,7 +8,8 @@
 
 namespace engine {
 
-SceneManager::SceneManager(Stage& stage, ErrorGuard& guard) : stage_(stage), guard_(guard) {}
+SceneManager::SceneManager(Stage& stage, ErrorGuard& guard, Timers& timers)
+    : stage_(stage), guard_(guard), timers_(timers) {}
 
 SceneManager::~SceneManager() = default;
 
@@ -48,6 +49,7 @@ Scene* SceneManager::ensureCreated(const std::string& name, const nlohmann::json
     if (!scene) return nullptr;
     scene->name_ = name;
     scene->view_ = stage_.createGroup();
+    scene->timers_ = TimerGroup(timers_);
     entry.scene = std::move(scene);
     Scene* s = entry.scene.get();
     guard_.run([&] { s->create(params); });
@@ -62,8 +64,9 @@ void SceneManager::beginChange(const std::string& name, SceneOptions options) {
     const bool fade = options.effect == SceneEffect::Fade && options.time > 0;
     if (!fade) {
         ++depth_;
+        if (old) hideWill(*old);
+        changeListeners_.emit(SceneChange{from, name, options.params});
         if (old) {
-            guard_.run([&] { old->hide(ScenePhase::Will); });
             guard_.run([&] { old->hide(ScenePhase::Did); });
             old->view().removeSelf();
         }
@@ -78,13 +81,21 @@ void SceneManager::beginChange(const std::string& name, SceneOptions options) {
         return;
     }
     change_ = Change{from, name, std::move(options), now_, false};
-    if (old) {
-        ++depth_;
-        guard_.run([&] { old->hide(ScenePhase::Will); });
-        --depth_;
-    } else {
-        finishFirstHalf(); // nothing to fade out: the new scene fades in over the second half
-    }
+    ++depth_;
+    if (old) hideWill(*old);
+    changeListeners_.emit(SceneChange{change_->from, change_->to, change_->options.params});
+    --depth_;
+    if (!old) finishFirstHalf(); // nothing to fade out: the new scene fades in over the second half
+}
+
+Connection SceneManager::addChangeListener(std::function<void(const SceneChange&)> listener) {
+    return changeListeners_.connect(
+        [this, fn = std::move(listener)](const SceneChange& c) { guard_.run([&] { fn(c); }); });
+}
+
+void SceneManager::hideWill(Scene& scene) {
+    guard_.run([&] { scene.hide(ScenePhase::Will); });
+    scene.timers_.cancelAll();
 }
 
 void SceneManager::finishFirstHalf() {
@@ -147,6 +158,7 @@ void SceneManager::destroyScene(Entry& entry) {
     std::unique_ptr<Scene> scene = std::move(entry.scene);
     if (!scene) return;
     guard_.run([&] { scene->destroy(); });
+    scene->timers_.cancelAll();
     scene->view().removeSelf();
     // The scene's own code may still be on the stack (a handler that removed hidden scenes after an
     // immediate change it made); it is deleted at the next advance.

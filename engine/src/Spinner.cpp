@@ -8,8 +8,7 @@
 
 namespace engine {
 
-Spinner::Spinner(std::weak_ptr<DisplayContext> context, std::weak_ptr<detail::TimerQueue> timers,
-                 const SpinnerOptions& options)
+Spinner::Spinner(std::weak_ptr<DisplayContext> context, TimerSource timers, const SpinnerOptions& options)
     : Group(std::move(context)), timers_(std::move(timers)), options_(options) {
     setPosition(options.x, options.y);
 }
@@ -17,17 +16,17 @@ Spinner::Spinner(std::weak_ptr<DisplayContext> context, std::weak_ptr<detail::Ti
 void Spinner::start() {
     if (timer_.active()) return;
     const float stepDegrees = 360.0f / float(std::max(1, options_.dots));
-    timer_ = Timers::performWithDelay(
-        timers_, options_.stepMs,
-        [this, stepDegrees] { setRotation(std::fmod(rotation() + stepDegrees, 360.0f)); }, 0);
+    timer_ = timers_.performWithDelay(
+        options_.stepMs, [this, stepDegrees] { setRotation(std::fmod(rotation() + stepDegrees, 360.0f)); },
+        0);
 }
 
 void Spinner::stop() {
     timer_.cancel();
 }
 
-std::shared_ptr<Spinner> newSpinner(Group& parent, Timers& timers, const SpinnerOptions& options) {
-    auto s = std::make_shared<Spinner>(parent.context(), timers.queue(), options);
+std::shared_ptr<Spinner> newSpinner(Group& parent, const TimerSource& timers, const SpinnerOptions& options) {
+    auto s = std::make_shared<Spinner>(parent.context(), timers, options);
     const int n = std::max(1, options.dots);
     const float side = std::min(options.width, options.height);
     const float dot = side * 0.09f;

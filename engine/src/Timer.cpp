@@ -46,6 +46,49 @@ struct TimerQueue {
     }
 };
 
+struct TimerGroupState {
+    std::weak_ptr<TimerQueue> queue;
+    std::vector<std::weak_ptr<TimerEntry>> entries;
+};
+
+namespace {
+
+std::shared_ptr<TimerEntry> start(const std::shared_ptr<TimerQueue>& q, double delayMs,
+                                  std::function<void()> fn, int iterations) {
+    if (!q || !fn) return nullptr;
+    auto e = std::make_shared<TimerEntry>();
+    e->delay = std::max(0.0, delayMs);
+    e->due = q->now + e->delay;
+    e->remaining = std::max(0, iterations);
+    e->seq = q->nextSeq++;
+    e->heldBack = q->advancing ? q->advanceNumber : 0;
+    e->fn = std::move(fn);
+    e->queue = q;
+    q->entries.push_back(e);
+    return e;
+}
+
+void cancel(const std::shared_ptr<TimerEntry>& e) {
+    if (!e || e->cancelled) return;
+    e->cancelled = true;
+    if (auto q = e->queue.lock()) {
+        if (q->firing != e.get()) q->erase(e.get()); // a timer firing now is dropped once its call returns
+    }
+}
+
+Timer startInGroup(TimerGroupState& group, double delayMs, std::function<void()> fn, int iterations) {
+    auto e = start(group.queue.lock(), delayMs, std::move(fn), iterations);
+    if (!e) return Timer();
+    std::erase_if(group.entries, [](const auto& w) {
+        auto live = w.lock();
+        return !live || live->cancelled;
+    });
+    group.entries.push_back(e);
+    return Timer(e);
+}
+
+} // namespace
+
 } // namespace detail
 
 Timer& Timer::operator=(Timer&& o) noexcept {
@@ -60,11 +103,7 @@ Timer& Timer::operator=(Timer&& o) noexcept {
 void Timer::cancel() {
     auto e = entry_.lock();
     entry_.reset();
-    if (!e || e->cancelled) return;
-    e->cancelled = true;
-    if (auto q = e->queue.lock()) {
-        if (q->firing != e.get()) q->erase(e.get()); // a timer firing now is dropped once its call returns
-    }
+    detail::cancel(e);
 }
 
 bool Timer::active() const {
@@ -79,23 +118,7 @@ Timers::~Timers() {
 }
 
 Timer Timers::performWithDelay(double delayMs, std::function<void()> fn, int iterations) {
-    return performWithDelay(queue_, delayMs, std::move(fn), iterations);
-}
-
-Timer Timers::performWithDelay(const std::weak_ptr<detail::TimerQueue>& queue, double delayMs,
-                               std::function<void()> fn, int iterations) {
-    auto q = queue.lock();
-    if (!q || !fn) return Timer();
-    auto e = std::make_shared<detail::TimerEntry>();
-    e->delay = std::max(0.0, delayMs);
-    e->due = q->now + e->delay;
-    e->remaining = std::max(0, iterations);
-    e->seq = q->nextSeq++;
-    e->heldBack = q->advancing ? q->advanceNumber : 0;
-    e->fn = std::move(fn);
-    e->queue = q;
-    q->entries.push_back(e);
-    return Timer(e);
+    return Timer(detail::start(queue_, delayMs, std::move(fn), iterations));
 }
 
 void Timers::advance(double nowMs) {
@@ -139,6 +162,53 @@ size_t Timers::pending() const {
 
 void Timers::cancelAll() {
     queue_->clear();
+}
+
+TimerGroup::TimerGroup(const Timers& timers) : state_(std::make_shared<detail::TimerGroupState>()) {
+    state_->queue = timers.queue_;
+}
+
+TimerGroup& TimerGroup::operator=(TimerGroup&& o) noexcept {
+    if (this != &o) {
+        cancelAll();
+        state_ = std::move(o.state_);
+    }
+    return *this;
+}
+
+Timer TimerGroup::performWithDelay(double delayMs, std::function<void()> fn, int iterations) {
+    if (!state_) return Timer();
+    return detail::startInGroup(*state_, delayMs, std::move(fn), iterations);
+}
+
+void TimerGroup::cancelAll() {
+    if (!state_) return;
+    // Dropping a callback may end other timers of the group; work on a list of our own.
+    auto started = std::move(state_->entries);
+    state_->entries.clear();
+    for (const auto& w : started)
+        detail::cancel(w.lock());
+}
+
+size_t TimerGroup::pending() const {
+    if (!state_) return 0;
+    size_t n = 0;
+    for (const auto& w : state_->entries) {
+        auto e = w.lock();
+        n += e && !e->cancelled ? 1 : 0;
+    }
+    return n;
+}
+
+TimerSource::TimerSource(const Timers& timers) : queue_(timers.queue_) {}
+
+TimerSource::TimerSource(const TimerGroup& group) : group_(group.state_), grouped_(true) {}
+
+Timer TimerSource::performWithDelay(double delayMs, std::function<void()> fn, int iterations) const {
+    if (!grouped_) return Timer(detail::start(queue_.lock(), delayMs, std::move(fn), iterations));
+    auto group = group_.lock();
+    if (!group) return Timer();
+    return detail::startInGroup(*group, delayMs, std::move(fn), iterations);
 }
 
 } // namespace engine

@@ -37,6 +37,12 @@ Navigation::Navigation(engine::Runtime& runtime) : runtime_(runtime) {
     const float s = stage.actualContentWidth() / 320.0f;
     side_ = 35 * s;
     y_ = 35 * s + stage.safeAreaTop();
+    // The old scene's listener goes at its hide "will", the new one's comes at its show; in between,
+    // while the fade runs, the bar already shows the buttons of the scene that is coming.
+    sceneChanges_ = runtime.scenes().addChangeListener([this](const engine::SceneChange& change) {
+        auto found = sceneButtons_.find(change.to);
+        if (found != sceneButtons_.end()) showButton(found->second(change.params));
+    });
 }
 
 Navigation::~Navigation() {
@@ -76,6 +82,10 @@ void Navigation::showButton(const std::optional<std::vector<std::string>>& tags)
             return false; // the touch goes on to whatever lies beneath
         });
     }
+}
+
+void Navigation::setSceneButtons(const std::string& scene, SceneButtons buttons) {
+    sceneButtons_[scene] = std::move(buttons);
 }
 
 engine::Connection Navigation::setEventListerner(Listener listener) {

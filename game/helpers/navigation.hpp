@@ -1,15 +1,19 @@
 // The navigation bar (module helpers/navigation): one row of square icon buttons across the top of
 // the screen, from the tile sheet, that hands every touch on them, unchanged and untaken, to the
 // listeners of the scene on screen. One bar for the whole run, outside every scene (no part in scene
-// fades); each showButton rebuilds it above everything on screen. Made once with the hub (held by
-// the context), which fixes its sizes then; it lives for the run.
+// fades); each showButton rebuilds it above everything on screen. Each scene's buttons are known by
+// the scene's name, so the bar shows them from the first frame of a change to that scene. Made once
+// with the hub (held by the context), which fixes its sizes then; it lives for the run.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/Input.hpp"
 #include "engine/Signal.hpp"
@@ -29,6 +33,8 @@ class SheetInfo;
 class Navigation {
 public:
     using Listener = std::function<void(const engine::TouchEvent&)>;
+    // The tags a scene shows for the parameters it is shown with.
+    using SceneButtons = std::function<std::vector<std::string>(const nlohmann::json& params)>;
 
     // Fixes the sizes from the content area as it is now: later changes are not followed.
     explicit Navigation(engine::Runtime& runtime);
@@ -42,6 +48,9 @@ public:
     // Rebuilds the bar from the tags ("home", "help", "reset", "privacy", "left", "right",
     // "settings", "leaderboard", "info", "facebook", "facebook_off"); absent: "help" alone.
     void showButton(const std::optional<std::vector<std::string>>& tags);
+    // The scene's buttons: the bar rebuilds with them as soon as a change to that scene starts (its
+    // show still sets them too, as every showing does).
+    void setSceneButtons(const std::string& scene, SceneButtons buttons);
     // The y of the button centres, in content units (not rounded).
     float yPosition() const { return y_; }
     // The handle removes the listener when given to deleteEventListerner (or disconnected).
@@ -70,6 +79,8 @@ private:
     std::vector<std::string> tags_;
     std::shared_ptr<engine::Group> bar_;
     engine::Signal<const engine::TouchEvent&> listeners_;
+    std::map<std::string, SceneButtons, std::less<>> sceneButtons_;
+    engine::ScopedConnection sceneChanges_;
 };
 
 } // namespace game

@@ -63,6 +63,53 @@ TEST_F(RenderTest, DrawsOnlyWhenSomethingChanged) {
     EXPECT_EQ(backend().framesBegun, before + 6);
 }
 
+TEST_F(RenderTest, ChangesOffTheStageAndChangesToTheSameValueDrawNothing) {
+    // A hidden scene's view: a group of the stage that is not on it.
+    auto offStage = rt.stage().createGroup();
+    auto inside = newRect(*offStage, 10, 10, 20, 20);
+    auto label = newText(*offStage, TextOptions{.text = "3", .fontSize = 12});
+    auto detached = newRect(root(), 50, 50, 20, 20);
+    detached->removeSelf();
+    auto top = newRect(root(), 100, 100, 20, 20);
+    auto clipped = newGroup(root());
+    clipped->setClip(Bounds{0, 0, 50, 50});
+    rt.step();
+    const int frames = backend().framesBegun;
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change nothingToDraw[] = {
+        {"move in a hidden view", [&] { inside->setPosition(30, 40); }},
+        {"text in a hidden view", [&] { label->setText("4"); }},
+        {"child added to a hidden view", [&] { newRect(*offStage, 0, 0, 5, 5); }},
+        {"detached object", [&] { detached->setFillColor(kBlack), detached->setAlpha(0.5f); }},
+        {"removal from a hidden view", [&] { label->removeSelf(); }},
+        {"same position", [&] { top->setPosition(100, 100); }},
+        {"already in front", [&] { clipped->toFront(); }},
+        {"same clip",
+         [&] {
+             clipped->setClip(Bounds{0, 0, 50, 50});
+         }},
+        {"emptying an empty group", [&] { clipped->removeAll(); }},
+        {"re-inserted where it is", [&] { root().insert(root().indexOf(*top), top); }},
+    };
+    for (const auto& c : nothingToDraw) {
+        c.apply();
+        rt.step();
+        EXPECT_EQ(backend().framesBegun, frames) << c.what;
+    }
+
+    // Shown again, the changed view is drawn as it is now.
+    rt.stage().sceneLayer().insert(offStage);
+    rt.step();
+    EXPECT_EQ(backend().framesBegun, frames + 1);
+    inside->setX(31);
+    rt.step();
+    EXPECT_EQ(backend().framesBegun, frames + 2);
+}
+
 TEST_F(RenderTest, QuadsLandInPixelsWithAnchorsScalesAndAlphaDownTheTree) {
     // 640 x 960 pixels: 2 pixels per content unit.
     auto g = newGroup(root());

@@ -24,9 +24,12 @@ public:
         log_.push_back(name_ + ".show." + toString(phase));
         if (onShow) onShow(phase);
     }
-    void hide(ScenePhase phase) override { log_.push_back(name_ + ".hide." + toString(phase)); }
+    void hide(ScenePhase phase) override {
+        log_.push_back(name_ + ".hide." + toString(phase));
+        if (onHide) onHide(phase);
+    }
     void destroy() override { log_.push_back(name_ + ".destroy"); }
-    std::function<void(ScenePhase)> onShow;
+    std::function<void(ScenePhase)> onShow, onHide;
 
 private:
     std::string name_;
@@ -170,6 +173,58 @@ TEST_F(SceneTest, ASceneRemovedFromInsideItsOwnListenerIsDeletedSafelyLater) {
     EXPECT_EQ(log.back(), "a listener ends");
     EXPECT_FALSE(rt.scenes().isCreated("a"));
     rt.step();
+}
+
+TEST_F(SceneTest, ASceneTimersEndWhenItHidesOrIsDestroyed) {
+    int ticks = 0;
+    Timer engineWide = rt.performWithDelay(
+        10, [&] { ++ticks; }, 0);
+    rt.gotoScene("a");
+    Timer atOnce = made["a"]->timers().performWithDelay(
+        10, [&] { ++ticks; }, 0);
+    rt.runFor(50);
+    rt.gotoScene("b"); // no effect
+    EXPECT_FALSE(atOnce.active());
+    EXPECT_TRUE(engineWide.active());
+
+    // A fade: the timer stops as the change starts, right after the scene's hide "will".
+    Timer faded = made["b"]->timers().performWithDelay(
+        10, [&] { ++ticks; }, 0);
+    made["b"]->onHide = [&](ScenePhase p) {
+        if (p == ScenePhase::Will) log.push_back(faded.active() ? "running at hide.will" : "stopped");
+    };
+    rt.gotoScene("a", fade(300));
+    EXPECT_EQ(log.back(), "running at hide.will");
+    EXPECT_FALSE(faded.active());
+    engineWide.cancel();
+    const int before = ticks;
+    rt.runFor(500);
+    EXPECT_EQ(ticks, before);
+
+    // A hidden scene that is destroyed takes the timers it started meanwhile with it.
+    Timer hidden = made["b"]->timers().performWithDelay(100, [&] { ++ticks; });
+    rt.scenes().removeHidden();
+    EXPECT_FALSE(hidden.active());
+    EXPECT_EQ(rt.timers().pending(), 0u);
+}
+
+TEST_F(SceneTest, ChangeListenersHearAChangeAtItsStartAfterTheOldSceneWillHide) {
+    std::vector<std::string> heard;
+    ScopedConnection c = rt.scenes().addChangeListener([&](const SceneChange& change) {
+        heard.push_back(change.from + ">" + change.to + ":" + change.params.dump());
+        log.push_back("heard");
+    });
+    rt.gotoScene("a");
+    EXPECT_EQ(log, (Log{"heard", "a.create", "a.show.will", "a.show.did"}));
+    log.clear();
+    rt.gotoScene("b", SceneOptions{SceneEffect::Fade, 300, {{"n", 2}}});
+    EXPECT_EQ(log, (Log{"a.hide.will", "heard"}));
+    rt.advance(300);
+    EXPECT_EQ(log, (Log{"a.hide.will", "heard", "a.hide.did", "b.create2", "b.show.will", "b.show.did"}));
+    log.clear();
+    rt.gotoScene("c");
+    EXPECT_EQ(log, (Log{"b.hide.will", "heard", "b.hide.did", "c.create", "c.show.will", "c.show.did"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{">a:null", "a>b:{\"n\":2}", "b>c:null"}));
 }
 
 TEST_F(SceneTest, UnknownSceneIsAnError) {

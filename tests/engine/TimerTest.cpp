@@ -110,6 +110,54 @@ TEST_F(TimerTest, HandleEndsTheTimerWhenDestroyedAndMayOutliveTheTimers) {
     survivor.cancel();
 }
 
+TEST_F(TimerTest, AGroupEndsItsOwnTimersTogetherAndOnlyThose) {
+    int grouped = 0, other = 0;
+    Timer outside = timers.performWithDelay(
+        10, [&] { ++other; }, 0);
+    Timer kept;
+    {
+        engine::TimerGroup group(timers);
+        engine::TimerSource source(group); // as a spinner holds it
+        Timer a = group.performWithDelay(
+            10, [&] { ++grouped; }, 0);
+        kept = source.performWithDelay(
+            10,
+            [&] {
+                // A timer of the group may end the whole group from its own callback.
+                if (++grouped == 4) group.cancelAll();
+            },
+            0);
+        EXPECT_EQ(group.pending(), 2u);
+        timers.advance(20);
+        EXPECT_EQ(grouped, 4);
+        EXPECT_FALSE(a.active());
+        EXPECT_FALSE(kept.active());
+        EXPECT_EQ(group.pending(), 0u);
+
+        kept = group.performWithDelay(
+            10, [&] { ++grouped; }, 0); // the group goes on after cancelAll
+        timers.advance(30);
+        EXPECT_EQ(grouped, 5);
+        a = source.performWithDelay(10, [&] { ++grouped; });
+        EXPECT_EQ(group.pending(), 2u);
+    }
+    // The group's end cancels what it started; its handles and sources outlive it harmlessly.
+    EXPECT_FALSE(kept.active());
+    timers.advance(100);
+    EXPECT_EQ(grouped, 5);
+    EXPECT_EQ(other, 10);
+    EXPECT_TRUE(outside.active());
+    EXPECT_EQ(timers.pending(), 1u);
+
+    engine::TimerSource orphan;
+    {
+        engine::TimerGroup gone(timers);
+        orphan = engine::TimerSource(gone);
+    }
+    EXPECT_FALSE(orphan.performWithDelay(10, [&] { ++grouped; }).active());
+    EXPECT_FALSE(engine::TimerGroup().performWithDelay(10, [&] { ++grouped; }).active());
+}
+
 TEST_F(TimerTest, ARepeatingTimerWithoutDelayFiresOncePerAdvance) {
     int calls = 0;
     Timer t = timers.performWithDelay(

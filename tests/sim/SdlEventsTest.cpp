@@ -158,7 +158,7 @@ TEST(SdlEvents, WindowLifeBecomesApplicationEvents) {
 }
 
 // A real window on SDL's offscreen video driver: the frame keeps the device's size and pushed
-// events come back translated.
+// events come back translated, whether polled or waited for.
 TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "SDL's video start-up leaks inside the system's graphics libraries, which it unloads "
@@ -193,6 +193,14 @@ TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
     EXPECT_EQ(events[0].kind, Kind::Touch);
     EXPECT_NEAR(events[0].x, area.width / 2.0f, 0.5f);
     EXPECT_EQ(events[1].key.keyName, "space");
+
+    // Waiting for the window's next event loses none: the one that ends the wait comes back too.
+    SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, 45, 80);
+    SDL_PushEvent(&up);
+    events = display->waitEvents(area, 1000);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].touchPhase, TouchPhase::Ended);
+    EXPECT_TRUE(display->waitEvents(area, 1).empty());
 }
 
 } // namespace

@@ -17,6 +17,7 @@ struct Bounds {
     float width() const { return xMax - xMin; }
     float height() const { return yMax - yMin; }
     bool contains(float x, float y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
+    bool operator==(const Bounds&) const = default;
 
     // The smallest box holding every point; no points give the empty box at the origin.
     static Bounds around(std::span<const Vec2> points) {

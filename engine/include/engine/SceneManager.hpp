@@ -2,9 +2,10 @@
 // screen, at once or with a fade. A fade of T ms fades the old view out over T/2 and the new one in
 // over T/2: hide(Will) at the start; at the half hide(Did), create if needed and show(Will); show(Did)
 // at the end; touches that are not already focused are blocked meanwhile. With no effect the change
-// runs whole in the call: hide Will/Did, create, show Will/Did. A hidden scene stays created (its view
-// kept off stage) until removeHidden() or removeScene() destroys it. A gotoScene made while a change
-// runs waits for its end (the last request wins). Owned by the Runtime; it owns the scenes.
+// runs whole in the call: hide Will/Did, create, show Will/Did. A scene's own timers end right after
+// its hide(Will). A hidden scene stays created (its view kept off stage) until removeHidden() or
+// removeScene() destroys it. A gotoScene made while a change runs waits for its end (the last request
+// wins). Owned by the Runtime; it owns the scenes.
 #pragma once
 
 #include <functional>
@@ -18,11 +19,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Scene.hpp"
+#include "engine/Signal.hpp"
 
 namespace engine {
 
 class ErrorGuard;
 class Stage;
+class Timers;
 
 enum class SceneEffect { None, Fade };
 
@@ -32,11 +35,19 @@ struct SceneOptions {
     nlohmann::json params;
 };
 
+// A change as it starts: the scene leaving (empty for the first one) and the scene coming, with the
+// parameters it will be shown with.
+struct SceneChange {
+    const std::string& from;
+    const std::string& to;
+    const nlohmann::json& params;
+};
+
 class SceneManager {
 public:
     using Factory = std::function<std::unique_ptr<Scene>()>;
 
-    SceneManager(Stage& stage, ErrorGuard& guard);
+    SceneManager(Stage& stage, ErrorGuard& guard, Timers& timers);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -56,6 +67,10 @@ public:
     void removeHidden();
     // Destroys that scene when it is created and hidden; the current scene stays.
     void removeScene(const std::string& name);
+
+    // Hears every change at its start, right after the old scene's hide(Will) and before anything else
+    // of the change, so what lives outside the scenes can follow it from a fade's first frame.
+    Connection addChangeListener(std::function<void(const SceneChange&)> listener);
 
     bool isTransitioning() const { return change_.has_value(); }
     // Moves a running fade on; called once per step.
@@ -79,12 +94,16 @@ private:
     void destroyScene(Entry& entry);
     void runPending();
 
+    void hideWill(Scene& scene);
+
     Stage& stage_;
     ErrorGuard& guard_;
+    Timers& timers_;
     std::map<std::string, Entry> entries_;
     std::string current_, previous_;
     std::optional<Change> change_;
     std::optional<std::pair<std::string, SceneOptions>> pending_;
+    Signal<const SceneChange&> changeListeners_;
     std::vector<std::unique_ptr<Scene>> graveyard_; // destroyed scenes, deleted at the next advance
     double now_ = 0;
     int depth_ = 0; // nesting of changes run inside scene handlers

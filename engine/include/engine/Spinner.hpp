@@ -1,6 +1,7 @@
 // The activity spinner widget: a ring of anti-aliased dots of fading opacity that turns in steps
 // while started. A group (50 x 50 content units by default) made by newSpinner; its turning is a
-// repeating timer that the spinner owns, so it ends with the spinner.
+// repeating timer that the spinner owns, so it ends with the spinner, and that it starts from the
+// source it was given (a scene's timers end it when the scene hides).
 #pragma once
 
 #include <memory>
@@ -20,18 +21,18 @@ struct SpinnerOptions {
 
 class Spinner : public Group {
 public:
-    Spinner(std::weak_ptr<DisplayContext> context, std::weak_ptr<detail::TimerQueue> timers,
-            const SpinnerOptions& options);
+    Spinner(std::weak_ptr<DisplayContext> context, TimerSource timers, const SpinnerOptions& options);
     void start();
     void stop();
     bool isSpinning() const { return timer_.active(); }
 
 private:
-    std::weak_ptr<detail::TimerQueue> timers_;
+    TimerSource timers_;
     SpinnerOptions options_;
     Timer timer_;
 };
 
-std::shared_ptr<Spinner> newSpinner(Group& parent, Timers& timers, const SpinnerOptions& options = {});
+std::shared_ptr<Spinner> newSpinner(Group& parent, const TimerSource& timers,
+                                    const SpinnerOptions& options = {});
 
 } // namespace engine

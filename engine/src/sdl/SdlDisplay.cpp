@@ -32,6 +32,10 @@ public:
     }
     RenderBackend& backend() override { return *backend_; }
     std::vector<HostEvent> pollEvents(const ContentArea&) override { return {}; }
+    std::vector<HostEvent> waitEvents(const ContentArea&, int timeoutMs) override {
+        if (timeoutMs > 0) SDL_Delay(Uint32(timeoutMs));
+        return {};
+    }
     void refresh() override {}
     bool vsync() const override { return false; }
 
@@ -82,6 +86,11 @@ public:
             if (auto e = translator_.translate(event, area, geometry)) events.push_back(*e);
         }
         return events;
+    }
+    std::vector<HostEvent> waitEvents(const ContentArea& area, int timeoutMs) override {
+        // Without an event argument SDL only waits; the event stays queued for pollEvents.
+        if (timeoutMs > 0) SDL_WaitEventTimeout(nullptr, timeoutMs);
+        return pollEvents(area);
     }
     void refresh() override { backend_->refresh(); }
     bool vsync() const override { return vsync_; }

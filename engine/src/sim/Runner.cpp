@@ -262,14 +262,22 @@ private:
         auto frameStart = Clock::now();
         bool suspended = false;
         while (!quit_ && !runtime.stopped()) {
-            for (const HostEvent& e : display_->pollEvents(runtime.stage().contentArea())) {
-                handle(runtime, e, suspended);
-                if (quit_ || runtime.stopped()) break;
+            // Until the next frame is due the loop sleeps, woken by the window's events as they come.
+            // A frame with nothing changed draws and presents nothing.
+            const auto due = frameStart + std::chrono::duration_cast<Clock::duration>(frame);
+            while (!quit_ && !runtime.stopped()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+                for (const HostEvent& e :
+                     display_->waitEvents(runtime.stage().contentArea(), int(left.count()))) {
+                    handle(runtime, e, suspended);
+                    if (quit_ || runtime.stopped()) break;
+                }
+                if (Clock::now() + std::chrono::milliseconds(1) > due) break;
             }
             if (quit_ || runtime.stopped()) break;
             script_.deliverInput(runtime.now(), [&](const ScriptAction& a) { deliver(runtime, a); });
 
-            std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(frame));
+            std::this_thread::sleep_until(due);
             const auto now = Clock::now();
             const double elapsed = std::chrono::duration<double, std::milli>(now - frameStart).count();
             frameStart = now;

@@ -1,5 +1,6 @@
 // The navigation bar: button places for one to three buttons at widths 320 and 360, the rebuild
-// rules, and the hand-over of touches to the scene's listeners.
+// rules, the hand-over of touches to the scene's listeners, and the bar following a scene change
+// from its start.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/helpers/navigation.hpp"
 #include "game/images/SheetRegistry.hpp"
 #include "tests/game/gameplay/EngineFixture.hpp"
+#include "tests/game/gameplay/GameFixture.hpp"
 
 namespace game {
 namespace {
@@ -149,6 +151,39 @@ TEST(Navigation, SizesFollowTheActualWidthAndTheSafeArea) {
     Navigation nav(rt);
     EXPECT_FLOAT_EQ(nav.buttonSide(), 35 * 360.f / 320.f);
     EXPECT_NEAR(nav.yPosition(), 35 * 360.f / 320.f + 64 / (768 / 360.f), 1e-3);
+}
+
+TEST(Navigation, TheBarShowsTheComingScenesButtonsFromTheStartOfItsFade) {
+    testing::GameFixture f;
+    f.openMenu();
+    struct Case {
+        const char* to;
+        nlohmann::json params;
+        std::vector<std::string> tags;
+        std::vector<float> xs;
+    };
+    const Case cases[] = {
+        {"game", {{"gameType", "original"}}, {"home", "reset", "help"}, {120, 160, 200}},
+        {"menu", nullptr, {"privacy", "help"}, {135, 180}},
+        {"game", {{"gameType", "matchGame"}}, {"home", "reset", "help"}, {120, 160, 200}},
+    };
+    for (const auto& c : cases) {
+        const std::string from = f.current();
+        f.utils().changeScene(c.to, c.params);
+        f.rt->step();
+        EXPECT_EQ(f.nav().tags(), c.tags) << from << " to " << c.to;
+        std::vector<float> xs;
+        for (auto& button : f.nav().bar()->children())
+            xs.push_back(button->x());
+        EXPECT_EQ(xs, c.xs) << c.to;
+        EXPECT_TRUE(f.nav().bar()->isOnStage());
+        // The scenes keep their own phases: the coming one is not shown yet, nor made if it was gone.
+        const engine::Scene* coming = f.rt->scenes().getScene(c.to);
+        EXPECT_TRUE(coming == nullptr || !coming->view().isOnStage()) << c.to;
+        f.rt->runFor(320);
+        EXPECT_EQ(f.current(), c.to);
+        EXPECT_EQ(f.nav().tags(), c.tags);
+    }
 }
 
 } // namespace

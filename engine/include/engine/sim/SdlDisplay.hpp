@@ -46,6 +46,8 @@ public:
     // Events since the last call; touches are mapped from window pixels through the area's
     // letterbox. Headless there is no window and nothing to report.
     virtual std::vector<HostEvent> pollEvents(const ContentArea& area) = 0;
+    // pollEvents once an event has come or timeoutMs have passed, sleeping meanwhile.
+    virtual std::vector<HostEvent> waitEvents(const ContentArea& area, int timeoutMs) = 0;
     // Shows the last finished frame again (after the window was uncovered), without redrawing.
     virtual void refresh() = 0;
     // Waits for the vertical blank when the renderer presents with vsync.
