@@ -9,6 +9,7 @@
 
 #include "engine/Runtime.hpp"
 #include "engine/sim/Runner.hpp"
+#include "game/config.hpp"
 #include "game/startup.hpp"
 
 namespace {
@@ -25,6 +26,7 @@ void BM_IdleMenuRedraws(benchmark::State& state) {
         bool sawMenu = false;
         engine::sim::GameEntry entry;
         entry.name = "plinkora-bench";
+        entry.config = game::appConfig;
         entry.main = [&](engine::sim::Session& session) {
             auto main = std::make_shared<game::Main>(session.runtime, game::StartupOptions{});
             auto& rt = session.runtime;
@@ -42,7 +44,7 @@ void BM_IdleMenuRedraws(benchmark::State& state) {
             session.keep(main);
             session.keep(watch);
         };
-        const double runFor = kMenuSettledMs + (kIdleFrames + 2) * engine::Runtime::kFrameMs;
+        const double runFor = kMenuSettledMs + (kIdleFrames + 2) * game::appConfig(1080, 1920).frameMs();
         const int code = engine::sim::run({"--headless", "--run-for", std::to_string(int(runFor) + 1), "--screen",
                                            "1080x1920", "--clock-start", "1700000000"},
                                           entry);
