@@ -2,7 +2,7 @@
 // and 100 000 stored players. Each client holds one websocket connection and sends its requests one
 // after the other; a request's latency runs from the write of its frame to the read of its answer.
 // Latencies are kept apart for reads and for writes (score posts), so that a mixed load shows what
-// the posts do to the reads.
+// the posts do to the reads. A last phase measures the memory held for peers that never read.
 // PLINKORA_BENCH_SERVICE_THREADS sets the service's thread count (default: the service's own).
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -41,6 +42,7 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 200;
+constexpr int kSlowPeers = 200;
 constexpr int64_t kStoredPlayers = 100000;
 constexpr const char* kKey = "BenchKey1234";
 constexpr const char* kSecret = "BenchSecret0123456789abcdefghijk";
@@ -81,6 +83,27 @@ struct Latencies {
         p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
         max = all.back();
     }
+};
+
+json deviceAuthentication(Connection& c) {
+    // The same device each time: the first creates the account, the others sign it in again.
+    return {{"kind", "deviceAuthentication"},
+            {"deviceId", "bench-" + std::to_string(uintptr_t(&c))},
+            {"deviceOS", "Android"}};
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+struct SlowReadersResult {
+    double seconds = 0; // until the service has dropped every one of them
+    std::size_t peakQueuedBytes = 0;
+    long startKb = 0, peakKb = 0, afterKb = 0;
 };
 
 struct PhaseResult {
@@ -150,6 +173,50 @@ public:
         return r;
     }
 
+    // Peers that each ask for `requests` top-100 listings and never read an answer: what the service
+    // holds for them at most, and what the process keeps once the service has dropped them all.
+    SlowReadersResult slowReaders(int peers, int requests) {
+        SlowReadersResult r;
+        std::vector<std::unique_ptr<Connection>> sinks;
+        for (int i = 0; i < peers; ++i)
+            sinks.push_back(std::make_unique<Connection>(io_));
+        std::atomic<int> remaining = peers;
+        for (auto& sink : sinks) {
+            Connection& c = *sink;
+            asio::co_spawn(
+                c.strand,
+                [&c, port = port_, requests]() -> awaitable<void> {
+                    co_await open(c, port);
+                    co_await c.roundTrip(deviceAuthentication(c));
+                    const std::string read = json{{"kind", "leaderboardData"},
+                                                  {"leaderboardShortCode", "top_score"},
+                                                  {"entryCount", 100},
+                                                  {"requestId", "unread"}}
+                                                 .dump();
+                    for (int n = 0; n < requests; ++n)
+                        co_await c.ws.async_write(asio::buffer(read), use_awaitable);
+                },
+                [&remaining](std::exception_ptr) { --remaining; }); // ends when the service drops it
+        }
+        r.startKb = residentKb();
+        const auto start = Clock::now();
+        while (remaining > 0 || service_.connectionCount() > std::size_t(kClients)) {
+            r.peakQueuedBytes = std::max(r.peakQueuedBytes, service_.queuedBytes());
+            r.peakKb = std::max(r.peakKb, residentKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        for (auto& sink : sinks)
+            asio::post(sink->strand, [&c = *sink] {
+                beast::error_code ec;
+                beast::get_lowest_layer(c.ws).socket().close(ec);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sinks.clear();
+        r.afterKb = residentKb();
+        return r;
+    }
+
     ~Rig() {
         work_.reset();
         for (auto& c : connections_) {
@@ -180,7 +247,7 @@ private:
         options.dbPath = db;
         options.apiKey = kKey;
         options.apiSecret = kSecret;
-        options.maxConnections = kClients + 10;
+        options.maxConnections = kClients + kSlowPeers + 10;
         if (const char* threads = std::getenv("PLINKORA_BENCH_SERVICE_THREADS"))
             options.threads = unsigned(std::atoi(threads));
         port_ = service_.start(options);
@@ -242,13 +309,6 @@ void report(benchmark::State& state, const char* name, std::size_t clients, cons
     state.counters["max_ms"] = r.all.max;
     state.counters["errors"] = double(r.errors);
     printLine(name, clients, r.seconds, r.all, r.errors);
-}
-
-json deviceAuthentication(Connection& c) {
-    // The same device each time: the first creates the account, the others sign it in again.
-    return {{"kind", "deviceAuthentication"},
-            {"deviceId", "bench-" + std::to_string(uintptr_t(&c))},
-            {"deviceOS", "Android"}};
 }
 
 void BM_Authentication(benchmark::State& state) {
@@ -326,6 +386,21 @@ void BM_MixedReadsAndPosts(benchmark::State& state) {
     }
 }
 
+void BM_SlowReaders(benchmark::State& state) {
+    auto& rig = Rig::get();
+    for (auto _ : state) {
+        auto r = rig.slowReaders(kSlowPeers, 300);
+        state.SetIterationTime(r.seconds);
+        state.counters["peak_queued_MB"] = double(r.peakQueuedBytes) / 1e6;
+        state.counters["peak_rss_MB"] = double(r.peakKb) / 1e3;
+        state.counters["rss_after_MB"] = double(r.afterKb) / 1e3;
+        std::printf("%-28s %4d peers    queued at most %7.1f MB   resident %6.1f MB before, %6.1f MB at most, "
+                    "%6.1f MB once they are dropped\n",
+                    "slow readers, 300 top-100", kSlowPeers, double(r.peakQueuedBytes) / 1e6, double(r.startKb) / 1e3,
+                    double(r.peakKb) / 1e3, double(r.afterKb) / 1e3);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Authentication)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -333,5 +408,6 @@ BENCHMARK(BM_PostScore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_Top10)->Arg(kClients)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Top10Paced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedReadsAndPosts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowReaders)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -57,6 +61,7 @@ struct Connection {
     std::optional<std::string> writeAnswer;
     std::deque<std::string> out;
     std::size_t outBytes = 0; // of `out` and of the frame being written
+    std::size_t peakOutBytes = 0;
     std::atomic<std::size_t>& serviceOutBytes;
     Session session;
     std::atomic<bool> ready = false;
@@ -74,6 +79,7 @@ struct Connection {
             return;
         }
         outBytes += frame.size();
+        peakOutBytes = std::max(peakOutBytes, outBytes);
         serviceOutBytes += frame.size();
         out.push_back(std::move(frame));
         wake.cancel();
@@ -112,6 +118,7 @@ struct Service::Impl {
     std::atomic<bool> stopping = false;
     std::atomic<std::size_t> refused = 0;
     std::atomic<std::size_t> outBytes = 0; // queued for every connection's peer
+    std::atomic<bool> trimDue = false;
 
     void log(const std::string& line) const {
         if (options.logger) options.logger(line);
@@ -148,8 +155,24 @@ struct Service::Impl {
             // A peer that vanished or broke the protocol: its connection just ends.
         }
         c->close();
-        std::lock_guard lock(mutex);
-        connections.erase(c);
+        {
+            std::lock_guard lock(mutex);
+            connections.erase(c);
+        }
+        if (c->peakOutBytes >= kMaxQueuedBytes / 4) releaseMemory();
+    }
+
+    // The allocator keeps what a connection's queue freed for its own later use; slow peers dropped
+    // together could leave gigabytes held that way. A trim gives it back to the system, one for a
+    // burst of drops.
+    void releaseMemory() {
+#ifdef __GLIBC__
+        if (trimDue.exchange(true)) return;
+        asio::post(*io, [this] {
+            trimDue = false;
+            malloc_trim(0);
+        });
+#endif
     }
 
     awaitable<void> converse(std::shared_ptr<Connection> c) {
