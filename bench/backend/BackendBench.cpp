@@ -188,11 +188,11 @@ public:
                 [&c, port = port_, requests]() -> awaitable<void> {
                     co_await open(c, port);
                     co_await c.roundTrip(deviceAuthentication(c));
-                    const std::string read = json{{"kind", "leaderboardData"},
-                                                  {"leaderboardShortCode", "top_score"},
-                                                  {"entryCount", 100},
-                                                  {"requestId", "unread"}}
-                                                 .dump();
+                    const std::string read = json{
+                        {"kind", "leaderboardData"},
+                        {"leaderboardShortCode", "top_score"},
+                        {"entryCount", 100},
+                        {"requestId", "unread"}}.dump();
                     for (int n = 0; n < requests; ++n)
                         co_await c.ws.async_write(asio::buffer(read), use_awaitable);
                 },
@@ -295,7 +295,8 @@ private:
     std::vector<std::thread> threads_;
 };
 
-void printLine(const char* name, std::size_t clients, double seconds, const Latencies& l, std::size_t errors) {
+void printLine(const char* name, std::size_t clients, double seconds, const Latencies& l,
+               std::size_t errors) {
     std::printf("%-28s %4zu clients %7zu requests %9.0f req/s   p50 %6.3f ms   p99 %6.3f ms   max %7.3f ms"
                 "   errors %zu\n",
                 name, clients, l.requests, double(l.requests) / seconds, l.p50, l.p99, l.max, errors);
@@ -394,10 +395,11 @@ void BM_SlowReaders(benchmark::State& state) {
         state.counters["peak_queued_MB"] = double(r.peakQueuedBytes) / 1e6;
         state.counters["peak_rss_MB"] = double(r.peakKb) / 1e3;
         state.counters["rss_after_MB"] = double(r.afterKb) / 1e3;
-        std::printf("%-28s %4d peers    queued at most %7.1f MB   resident %6.1f MB before, %6.1f MB at most, "
-                    "%6.1f MB once they are dropped\n",
-                    "slow readers, 300 top-100", kSlowPeers, double(r.peakQueuedBytes) / 1e6, double(r.startKb) / 1e3,
-                    double(r.peakKb) / 1e3, double(r.afterKb) / 1e3);
+        std::printf(
+            "%-28s %4d peers    queued at most %7.1f MB   resident %6.1f MB before, %6.1f MB at most, "
+            "%6.1f MB once they are dropped\n",
+            "slow readers, 300 top-100", kSlowPeers, double(r.peakQueuedBytes) / 1e6, double(r.startKb) / 1e3,
+            double(r.peakKb) / 1e3, double(r.afterKb) / 1e3);
     }
 }
 

@@ -152,16 +152,16 @@ std::variant<json, RequestHandler::Write> RequestHandler::dispatch(Session& sess
         std::string deviceOS = optionalText(request, "deviceOS", Limits::kDeviceOsLength).value_or("");
         auto displayName = optionalText(request, "displayName", Limits::kDisplayNameLength);
         return Write([this, &session, deviceId, deviceOS, displayName](auto answer) {
-            store_.signInDevice(deviceId, deviceOS, displayName,
-                                [&session, answer](std::optional<DeviceSignIn> signIn) {
-                                    if (!signIn) return answer(std::nullopt);
-                                    session.playerId = signIn->player.id;
-                                    answer(json{{"authToken", signIn->authToken},
-                                                {"userId", signIn->player.id},
-                                                {"displayName", signIn->player.displayName},
-                                                {"newPlayer", signIn->newPlayer},
-                                                {"scriptData", {{"userProfile", {{"data", signIn->player.profile}}}}}});
-                                });
+            store_.signInDevice(
+                deviceId, deviceOS, displayName, [&session, answer](std::optional<DeviceSignIn> signIn) {
+                    if (!signIn) return answer(std::nullopt);
+                    session.playerId = signIn->player.id;
+                    answer(json{{"authToken", signIn->authToken},
+                                {"userId", signIn->player.id},
+                                {"displayName", signIn->player.displayName},
+                                {"newPlayer", signIn->newPlayer},
+                                {"scriptData", {{"userProfile", {{"data", signIn->player.profile}}}}}});
+                });
         });
     }
 
@@ -213,11 +213,13 @@ std::variant<json, RequestHandler::Write> RequestHandler::dispatch(Session& sess
             json profile = object(find(*attributes, "profile_data"), "profile_data", Limits::kProfileBytes);
             for (const char* field : {"avatarNum", "gamePackId", "gamesPlayed", "wins"})
                 if (const json* v = find(profile, field)) whole(v, field, 0, Limits::kMaxScore);
-            return Write([this, me, profile](auto answer) { store_.storeProfile(me, profile, emptyAnswer(answer)); });
+            return Write(
+                [this, me, profile](auto answer) { store_.storeProfile(me, profile, emptyAnswer(answer)); });
         }
         if (eventKey == "timedGame_log") {
             json log = object(find(*attributes, "timedGame"), "timedGame", Limits::kTimedGameBytes);
-            return Write([this, me, log](auto answer) { store_.storeTimedGameLog(me, log, emptyAnswer(answer)); });
+            return Write(
+                [this, me, log](auto answer) { store_.storeTimedGameLog(me, log, emptyAnswer(answer)); });
         }
         refuse("no event " + eventKey);
     }

@@ -151,10 +151,11 @@ struct Reader {
           playerById(db, std::string(kPlayerColumns) + "WHERE id = ?"),
           playerByToken(db, "SELECT id FROM players WHERE token_hash = ?"), topScores(db, kTopScores),
           // One statement, so the rank is counted on the same snapshot as the score.
-          ownEntry(db, "SELECT s.score, p.display_name, p.wins, p.avatar_num, "
-                       "(SELECT COUNT(*) FROM scores a WHERE a.leaderboard = s.leaderboard AND a.score > s.score) "
-                       "FROM scores s JOIN players p ON p.id = s.player_id "
-                       "WHERE s.leaderboard = ? AND s.player_id = ?"),
+          ownEntry(
+              db, "SELECT s.score, p.display_name, p.wins, p.avatar_num, "
+                  "(SELECT COUNT(*) FROM scores a WHERE a.leaderboard = s.leaderboard AND a.score > s.score) "
+                  "FROM scores s JOIN players p ON p.id = s.player_id "
+                  "WHERE s.leaderboard = ? AND s.player_id = ?"),
           logsOf(db, "SELECT log FROM timed_game_logs WHERE player_id = ? ORDER BY id"),
           pushOf(db,
                  "SELECT push_id FROM push_registrations WHERE player_id = ? ORDER BY updated_at, push_id"),
@@ -667,8 +668,9 @@ std::optional<Player> Store::player(const std::string& playerId) {
 std::vector<LeaderboardEntry> Store::top(const std::string& leaderboard, int64_t count) {
     if (count <= Impl::kHeadEntries) {
         if (auto h = impl_->head(leaderboard); h && h->valid)
-            return std::vector<LeaderboardEntry>(
-                h->entries.begin(), h->entries.begin() + std::min<int64_t>(count, int64_t(h->entries.size())));
+            return std::vector<LeaderboardEntry>(h->entries.begin(),
+                                                 h->entries.begin() +
+                                                     std::min<int64_t>(count, int64_t(h->entries.size())));
     }
     Impl::Lease r(*impl_);
     return queryTop(r->topScores, leaderboard, count);
@@ -741,8 +743,8 @@ void Store::addSyntheticPlayers(int64_t count, uint32_t seed) {
                     p.profile = defaultProfile();
                     p.profile["avatarNum"] = avatar(random);
                     p.profile["wins"] = p.wins;
-                    impl_->addPlayer(p, "synthetic-" + p.id, "synthetic", p.profile["avatarNum"].get<int64_t>(),
-                                     std::nullopt, now);
+                    impl_->addPlayer(p, "synthetic-" + p.id, "synthetic",
+                                     p.profile["avatarNum"].get<int64_t>(), std::nullopt, now);
                     for (const auto& board : leaderboards()) {
                         Use use(s);
                         s.bind(1, board);

@@ -688,7 +688,8 @@ TEST_F(BackendService, APeerThatNeverReadsIsDroppedAndItsQueuedAnswersFreed) {
             break; // already dropped
         }
     }
-    EXPECT_TRUE(eventually([&] { return local.service().connectionCount() == 1; })) << "the sink is still served";
+    EXPECT_TRUE(eventually([&] { return local.service().connectionCount() == 1; }))
+        << "the sink is still served";
     EXPECT_TRUE(eventually([&] { return local.service().queuedBytes() == 0; }))
         << local.service().queuedBytes() << " bytes still queued";
 
@@ -704,7 +705,8 @@ TEST(BackendStore, AFileOfANewerVersionIsRefusedWithoutATouch) {
     const auto path = dir.path() / "newer.db";
     {
         SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec("CREATE TABLE players(id TEXT PRIMARY KEY, future TEXT); INSERT INTO players VALUES('p', 'x');");
+        db.exec(
+            "CREATE TABLE players(id TEXT PRIMARY KEY, future TEXT); INSERT INTO players VALUES('p', 'x');");
         db.exec("PRAGMA user_version = 2");
     }
     const std::string before = fileBytes(path);
