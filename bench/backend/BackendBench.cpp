@@ -1,6 +1,8 @@
 // Throughput and latency of the local game-backend service with 200 concurrent clients on loopback
 // and 100 000 stored players. Each client holds one websocket connection and sends its requests one
 // after the other; a request's latency runs from the write of its frame to the read of its answer.
+// Latencies are kept apart for reads and for writes (score posts), so that a mixed load shows what
+// the posts do to the reads. A last phase measures the memory held for peers that never read.
 // PLINKORA_BENCH_SERVICE_THREADS sets the service's thread count (default: the service's own).
 #include <algorithm>
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -39,6 +42,7 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 200;
+constexpr int kSlowPeers = 200;
 constexpr int64_t kStoredPlayers = 100000;
 constexpr const char* kKey = "BenchKey1234";
 constexpr const char* kSecret = "BenchSecret0123456789abcdefghijk";
@@ -50,27 +54,62 @@ struct Connection {
     beast::flat_buffer buffer;
     int nextId = 0;
     std::mt19937 random{std::random_device{}()};
-    std::vector<double> latenciesMs;
+    std::vector<double> readLatenciesMs, writeLatenciesMs;
 
     // Returns whether the answer is free of errors. The answer is not parsed: the load generator runs
     // on the same machine as the service and should take as little of it as it can.
     awaitable<bool> roundTrip(json request) {
         request["requestId"] = std::to_string(++nextId);
+        auto& latencies = request["kind"] == "logEvent" ? writeLatenciesMs : readLatenciesMs;
         const std::string text = request.dump();
         const auto start = Clock::now();
         co_await ws.async_write(asio::buffer(text), use_awaitable);
         buffer.consume(buffer.size());
         co_await ws.async_read(buffer, use_awaitable);
-        latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         co_return beast::buffers_to_string(buffer.data()).find("\"error\"") == std::string::npos;
     }
 };
 
+struct Latencies {
+    std::size_t requests = 0;
+    double p50 = 0, p99 = 0, max = 0;
+
+    explicit Latencies(std::vector<double> all = {}) {
+        std::sort(all.begin(), all.end());
+        requests = all.size();
+        if (all.empty()) return;
+        p50 = all[all.size() / 2];
+        p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+        max = all.back();
+    }
+};
+
+json deviceAuthentication(Connection& c) {
+    // The same device each time: the first creates the account, the others sign it in again.
+    return {{"kind", "deviceAuthentication"},
+            {"deviceId", "bench-" + std::to_string(uintptr_t(&c))},
+            {"deviceOS", "Android"}};
+}
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+struct SlowReadersResult {
+    double seconds = 0; // until the service has dropped every one of them
+    std::size_t peakQueuedBytes = 0;
+    long startKb = 0, peakKb = 0, afterKb = 0;
+};
+
 struct PhaseResult {
     double seconds = 0;
-    std::size_t requests = 0;
     std::size_t errors = 0;
-    double p50 = 0, p99 = 0, max = 0;
+    Latencies all, reads, writes;
 };
 
 // The service with its seeded store, and the load generator's connections; made once for the run.
@@ -89,8 +128,10 @@ public:
         std::atomic<std::size_t> errors = 0;
         std::atomic<std::size_t> remaining = clients;
         std::promise<void> done;
-        for (std::size_t i = 0; i < clients; ++i)
-            connections_[i]->latenciesMs.clear();
+        for (std::size_t i = 0; i < clients; ++i) {
+            connections_[i]->readLatenciesMs.clear();
+            connections_[i]->writeLatenciesMs.clear();
+        }
         const auto start = Clock::now();
         for (std::size_t i = 0; i < clients; ++i) {
             Connection& c = *connections_[i];
@@ -117,17 +158,62 @@ public:
         done.get_future().wait();
         PhaseResult r;
         r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::vector<double> all;
-        for (std::size_t i = 0; i < clients; ++i)
-            all.insert(all.end(), connections_[i]->latenciesMs.begin(), connections_[i]->latenciesMs.end());
-        std::sort(all.begin(), all.end());
-        r.requests = all.size();
-        r.errors = errors;
-        if (!all.empty()) {
-            r.p50 = all[all.size() / 2];
-            r.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-            r.max = all.back();
+        std::vector<double> reads, writes;
+        for (std::size_t i = 0; i < clients; ++i) {
+            const Connection& c = *connections_[i];
+            reads.insert(reads.end(), c.readLatenciesMs.begin(), c.readLatenciesMs.end());
+            writes.insert(writes.end(), c.writeLatenciesMs.begin(), c.writeLatenciesMs.end());
         }
+        std::vector<double> all = reads;
+        all.insert(all.end(), writes.begin(), writes.end());
+        r.all = Latencies(std::move(all));
+        r.reads = Latencies(std::move(reads));
+        r.writes = Latencies(std::move(writes));
+        r.errors = errors;
+        return r;
+    }
+
+    // Peers that each ask for `requests` top-100 listings and never read an answer: what the service
+    // holds for them at most, and what the process keeps once the service has dropped them all.
+    SlowReadersResult slowReaders(int peers, int requests) {
+        SlowReadersResult r;
+        std::vector<std::unique_ptr<Connection>> sinks;
+        for (int i = 0; i < peers; ++i)
+            sinks.push_back(std::make_unique<Connection>(io_));
+        std::atomic<int> remaining = peers;
+        for (auto& sink : sinks) {
+            Connection& c = *sink;
+            asio::co_spawn(
+                c.strand,
+                [&c, port = port_, requests]() -> awaitable<void> {
+                    co_await open(c, port);
+                    co_await c.roundTrip(deviceAuthentication(c));
+                    const std::string read = json{
+                        {"kind", "leaderboardData"},
+                        {"leaderboardShortCode", "top_score"},
+                        {"entryCount", 100},
+                        {"requestId", "unread"}}.dump();
+                    for (int n = 0; n < requests; ++n)
+                        co_await c.ws.async_write(asio::buffer(read), use_awaitable);
+                },
+                [&remaining](std::exception_ptr) { --remaining; }); // ends when the service drops it
+        }
+        r.startKb = residentKb();
+        const auto start = Clock::now();
+        while (remaining > 0 || service_.connectionCount() > std::size_t(kClients)) {
+            r.peakQueuedBytes = std::max(r.peakQueuedBytes, service_.queuedBytes());
+            r.peakKb = std::max(r.peakKb, residentKb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        for (auto& sink : sinks)
+            asio::post(sink->strand, [&c = *sink] {
+                beast::error_code ec;
+                beast::get_lowest_layer(c.ws).socket().close(ec);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sinks.clear();
+        r.afterKb = residentKb();
         return r;
     }
 
@@ -161,7 +247,7 @@ private:
         options.dbPath = db;
         options.apiKey = kKey;
         options.apiSecret = kSecret;
-        options.maxConnections = kClients + 10;
+        options.maxConnections = kClients + kSlowPeers + 10;
         if (const char* threads = std::getenv("PLINKORA_BENCH_SERVICE_THREADS"))
             options.threads = unsigned(std::atoi(threads));
         port_ = service_.start(options);
@@ -209,23 +295,21 @@ private:
     std::vector<std::thread> threads_;
 };
 
-void report(benchmark::State& state, const char* name, std::size_t clients, const PhaseResult& r) {
-    state.SetIterationTime(r.seconds);
-    state.counters["requests/s"] = double(r.requests) / r.seconds;
-    state.counters["p50_ms"] = r.p50;
-    state.counters["p99_ms"] = r.p99;
-    state.counters["max_ms"] = r.max;
-    state.counters["errors"] = double(r.errors);
+void printLine(const char* name, std::size_t clients, double seconds, const Latencies& l,
+               std::size_t errors) {
     std::printf("%-28s %4zu clients %7zu requests %9.0f req/s   p50 %6.3f ms   p99 %6.3f ms   max %7.3f ms"
                 "   errors %zu\n",
-                name, clients, r.requests, double(r.requests) / r.seconds, r.p50, r.p99, r.max, r.errors);
+                name, clients, l.requests, double(l.requests) / seconds, l.p50, l.p99, l.max, errors);
 }
 
-json deviceAuthentication(Connection& c) {
-    // The same device each time: the first creates the account, the others sign it in again.
-    return {{"kind", "deviceAuthentication"},
-            {"deviceId", "bench-" + std::to_string(uintptr_t(&c))},
-            {"deviceOS", "Android"}};
+void report(benchmark::State& state, const char* name, std::size_t clients, const PhaseResult& r) {
+    state.SetIterationTime(r.seconds);
+    state.counters["requests/s"] = double(r.all.requests) / r.seconds;
+    state.counters["p50_ms"] = r.all.p50;
+    state.counters["p99_ms"] = r.all.p99;
+    state.counters["max_ms"] = r.all.max;
+    state.counters["errors"] = double(r.errors);
+    printLine(name, clients, r.seconds, r.all, r.errors);
 }
 
 void BM_Authentication(benchmark::State& state) {
@@ -278,11 +362,54 @@ void BM_Top10Paced(benchmark::State& state) {
     }
 }
 
+// The same paced top-10 readers, while one request in four is a score post that enters the head of
+// the leaderboard they read: each post's score is above every score posted a hundred posts before it,
+// so it lands among the first hundred and the listing they read keeps changing.
+void BM_MixedReadsAndPosts(benchmark::State& state) {
+    auto& rig = Rig::get();
+    rig.run(kClients, 1, [](Connection& c, int) { return deviceAuthentication(c); });
+    static std::atomic<int64_t> posts = 0;
+    auto make = [](Connection& c, int) {
+        if (std::bernoulli_distribution(0.25)(c.random)) {
+            const int64_t score =
+                300000 + 2 * posts.fetch_add(1) + std::uniform_int_distribution<int64_t>(0, 199)(c.random);
+            return json{{"kind", "logEvent"}, {"eventKey", "high_score"}, {"attributes", {{"score", score}}}};
+        }
+        return top10(c, 0);
+    };
+    for (auto _ : state) {
+        auto r = rig.run(kClients, 100, make, 50);
+        report(state, "mixed, 20/s each", kClients, r);
+        state.counters["read_p99_ms"] = r.reads.p99;
+        state.counters["post_p99_ms"] = r.writes.p99;
+        printLine("  of which top-10 reads", kClients, r.seconds, r.reads, 0);
+        printLine("  of which score posts", kClients, r.seconds, r.writes, 0);
+    }
+}
+
+void BM_SlowReaders(benchmark::State& state) {
+    auto& rig = Rig::get();
+    for (auto _ : state) {
+        auto r = rig.slowReaders(kSlowPeers, 300);
+        state.SetIterationTime(r.seconds);
+        state.counters["peak_queued_MB"] = double(r.peakQueuedBytes) / 1e6;
+        state.counters["peak_rss_MB"] = double(r.peakKb) / 1e3;
+        state.counters["rss_after_MB"] = double(r.afterKb) / 1e3;
+        std::printf(
+            "%-28s %4d peers    queued at most %7.1f MB   resident %6.1f MB before, %6.1f MB at most, "
+            "%6.1f MB once they are dropped\n",
+            "slow readers, 300 top-100", kSlowPeers, double(r.peakQueuedBytes) / 1e6, double(r.startKb) / 1e3,
+            double(r.peakKb) / 1e3, double(r.afterKb) / 1e3);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Authentication)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostScore)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Top10)->Arg(kClients)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Top10Paced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedReadsAndPosts)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowReaders)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

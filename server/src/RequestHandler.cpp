@@ -89,12 +89,22 @@ const char* leaderboardOfEvent(const std::string& eventKey) {
     return nullptr;
 }
 
+// The answer of a write that has nothing to tell but that it was kept.
+std::function<void(bool)> emptyAnswer(std::function<void(std::optional<json>)> answer) {
+    return [answer = std::move(answer)](bool committed) {
+        answer(committed ? std::optional<json>(json::object()) : std::nullopt);
+    };
+}
+
+const char* const kNotCommitted = "the service could not complete the request";
+
 } // namespace
 
 RequestHandler::RequestHandler(Store& store, std::function<void(const std::string&)> logger)
     : store_(store), logger_(std::move(logger)) {}
 
-std::string RequestHandler::handle(Session& session, std::string_view frame) {
+std::optional<std::string> RequestHandler::handle(Session& session, std::string_view frame,
+                                                  std::function<void(std::string)> later) {
     if (frame.size() > Limits::kRequestBytes)
         return errorFrame(protocol::findRequestId(frame), protocol::kErrTooLarge,
                           "requests are limited to " + std::to_string(Limits::kRequestBytes) + " bytes");
@@ -115,30 +125,44 @@ std::string RequestHandler::handle(Session& session, std::string_view frame) {
     try {
         if (session.playerId && kind->get_ref<const std::string&>() == protocol::kLeaderboardData)
             return leaderboardAnswer(*requestId, *request);
-        json answer = dispatch(session, kind->get<std::string>(), *request);
-        answer["requestId"] = *requestId;
-        return protocol::dump(answer);
+        auto outcome = dispatch(session, kind->get<std::string>(), *request);
+        if (auto* answer = std::get_if<json>(&outcome)) {
+            (*answer)["requestId"] = *requestId;
+            return protocol::dump(*answer);
+        }
+        std::get<Write>(outcome)([requestId, later = std::move(later)](std::optional<json> answer) {
+            if (!answer) return later(errorFrame(requestId, protocol::kErrServer, kNotCommitted));
+            (*answer)["requestId"] = *requestId;
+            later(protocol::dump(*answer));
+        });
+        return std::nullopt;
     } catch (const Refusal& r) {
         return errorFrame(requestId, r.code, r.message);
     } catch (const std::exception& e) {
         // Details stay in the service's log: the player learns only that it failed.
         if (logger_) logger_(std::string("request failed: ") + e.what());
-        return errorFrame(requestId, protocol::kErrServer, "the service could not complete the request");
+        return errorFrame(requestId, protocol::kErrServer, kNotCommitted);
     }
 }
 
-json RequestHandler::dispatch(Session& session, const std::string& kind, const json& request) {
+std::variant<json, RequestHandler::Write> RequestHandler::dispatch(Session& session, const std::string& kind,
+                                                                   const json& request) {
     if (kind == protocol::kDeviceAuthentication) {
-        const std::string deviceId = text(request, "deviceId", Limits::kDeviceIdLength, false);
-        const std::string deviceOS = optionalText(request, "deviceOS", Limits::kDeviceOsLength).value_or("");
-        const auto displayName = optionalText(request, "displayName", Limits::kDisplayNameLength);
-        DeviceSignIn signIn = store_.signInDevice(deviceId, deviceOS, displayName);
-        session.playerId = signIn.player.id;
-        return {{"authToken", signIn.authToken},
-                {"userId", signIn.player.id},
-                {"displayName", signIn.player.displayName},
-                {"newPlayer", signIn.newPlayer},
-                {"scriptData", {{"userProfile", {{"data", signIn.player.profile}}}}}};
+        std::string deviceId = text(request, "deviceId", Limits::kDeviceIdLength, false);
+        std::string deviceOS = optionalText(request, "deviceOS", Limits::kDeviceOsLength).value_or("");
+        auto displayName = optionalText(request, "displayName", Limits::kDisplayNameLength);
+        return Write([this, &session, deviceId, deviceOS, displayName](auto answer) {
+            store_.signInDevice(
+                deviceId, deviceOS, displayName, [&session, answer](std::optional<DeviceSignIn> signIn) {
+                    if (!signIn) return answer(std::nullopt);
+                    session.playerId = signIn->player.id;
+                    answer(json{{"authToken", signIn->authToken},
+                                {"userId", signIn->player.id},
+                                {"displayName", signIn->player.displayName},
+                                {"newPlayer", signIn->newPlayer},
+                                {"scriptData", {{"userProfile", {{"data", signIn->player.profile}}}}}});
+                });
+        });
     }
 
     const bool known = kind == protocol::kAccountDetails || kind == protocol::kChangeUserDetails ||
@@ -153,12 +177,12 @@ json RequestHandler::dispatch(Session& session, const std::string& kind, const j
     if (kind == protocol::kAccountDetails) {
         auto player = store_.player(me);
         if (!player) throw Refusal{protocol::kErrNotAuthenticated, "the player no longer exists"};
-        return {
+        return json{
             {"userId", player->id}, {"displayName", player->displayName}, {"currency1", player->currency1}};
     }
     if (kind == protocol::kChangeUserDetails) {
-        store_.setDisplayName(me, text(request, "displayName", Limits::kDisplayNameLength, true));
-        return json::object();
+        std::string name = text(request, "displayName", Limits::kDisplayNameLength, true);
+        return Write([this, me, name](auto answer) { store_.setDisplayName(me, name, emptyAnswer(answer)); });
     }
     if (kind == protocol::kLeaderboardsEntries) {
         const json* boards = find(request, "leaderboards");
@@ -181,26 +205,30 @@ json RequestHandler::dispatch(Session& session, const std::string& kind, const j
                    " values");
         if (const char* board = leaderboardOfEvent(eventKey)) {
             const int64_t score = whole(find(*attributes, "score"), "score", 0, Limits::kMaxScore);
-            store_.recordScore(board, me, score);
-        } else if (eventKey == "update_profile") {
-            const json& profile =
-                object(find(*attributes, "profile_data"), "profile_data", Limits::kProfileBytes);
+            return Write([this, me, board = std::string(board), score](auto answer) {
+                store_.recordScore(board, me, score, emptyAnswer(answer));
+            });
+        }
+        if (eventKey == "update_profile") {
+            json profile = object(find(*attributes, "profile_data"), "profile_data", Limits::kProfileBytes);
             for (const char* field : {"avatarNum", "gamePackId", "gamesPlayed", "wins"})
                 if (const json* v = find(profile, field)) whole(v, field, 0, Limits::kMaxScore);
-            store_.storeProfile(me, profile);
-        } else if (eventKey == "timedGame_log") {
-            store_.storeTimedGameLog(
-                me, object(find(*attributes, "timedGame"), "timedGame", Limits::kTimedGameBytes));
-        } else {
-            refuse("no event " + eventKey);
+            return Write(
+                [this, me, profile](auto answer) { store_.storeProfile(me, profile, emptyAnswer(answer)); });
         }
-        return json::object();
+        if (eventKey == "timedGame_log") {
+            json log = object(find(*attributes, "timedGame"), "timedGame", Limits::kTimedGameBytes);
+            return Write(
+                [this, me, log](auto answer) { store_.storeTimedGameLog(me, log, emptyAnswer(answer)); });
+        }
+        refuse("no event " + eventKey);
     }
     // Push registration.
-    const std::string deviceOS = text(request, "deviceOS", Limits::kDeviceOsLength, false);
-    const std::string pushId = text(request, "pushId", Limits::kPushIdLength, false);
-    store_.registerPush(me, deviceOS, pushId);
-    return json::object();
+    std::string deviceOS = text(request, "deviceOS", Limits::kDeviceOsLength, false);
+    std::string pushId = text(request, "pushId", Limits::kPushIdLength, false);
+    return Write([this, me, deviceOS, pushId](auto answer) {
+        store_.registerPush(me, deviceOS, pushId, emptyAnswer(answer));
+    });
 }
 
 std::string RequestHandler::leaderboardAnswer(const std::string& requestId, const json& request) {

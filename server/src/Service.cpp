@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -31,8 +35,10 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Answers and pushes waiting for a peer that does not read; beyond this it is dropped.
+// Answers and pushes waiting for a peer that does not read, in frames and in bytes (a leaderboard
+// answer is up to ~20 KB); a peer past either is dropped.
 constexpr std::size_t kMaxQueuedFrames = 256;
+constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
 
 std::string kindOf(const nlohmann::json& frame) {
     auto it = frame.find("kind");
@@ -49,32 +55,51 @@ std::string textField(const nlohmann::json& frame, const char* name, std::size_t
 // One connection; everything in it runs on its own strand.
 struct Connection {
     websocket::stream<beast::tcp_stream> ws;
-    asio::steady_timer wake;     // the writer waits on it while nothing is queued
-    asio::steady_timer deadline; // ends a connection that does not finish its handshake in time
+    asio::steady_timer wake;      // the writer waits on it while nothing is queued
+    asio::steady_timer deadline;  // ends a connection that does not finish its handshake in time
+    asio::steady_timer committed; // the reader waits on it for the answer of a write
+    std::optional<std::string> writeAnswer;
     std::deque<std::string> out;
+    std::size_t outBytes = 0; // of `out` and of the frame being written
+    std::size_t peakOutBytes = 0;
+    std::atomic<std::size_t>& serviceOutBytes;
     Session session;
     std::atomic<bool> ready = false;
     bool closed = false;
 
-    explicit Connection(tcp::socket socket)
-        : ws(std::move(socket)), wake(ws.get_executor()), deadline(ws.get_executor()) {}
+    Connection(tcp::socket socket, std::atomic<std::size_t>& totalOutBytes)
+        : ws(std::move(socket)), wake(ws.get_executor()), deadline(ws.get_executor()),
+          committed(ws.get_executor()), serviceOutBytes(totalOutBytes) {}
+    ~Connection() { serviceOutBytes -= outBytes; }
 
     void send(std::string frame) {
         if (closed) return;
-        if (out.size() >= kMaxQueuedFrames) {
+        if (out.size() >= kMaxQueuedFrames || outBytes + frame.size() > kMaxQueuedBytes) {
             close();
             return;
         }
+        outBytes += frame.size();
+        peakOutBytes = std::max(peakOutBytes, outBytes);
+        serviceOutBytes += frame.size();
         out.push_back(std::move(frame));
         wake.cancel();
     }
 
+    void written(std::size_t bytes) {
+        outBytes -= bytes;
+        serviceOutBytes -= bytes;
+    }
+
+    // The queue goes at once, not when the last coroutine of the connection lets go of it.
     void close() {
         closed = true;
         wake.cancel();
         deadline.cancel();
         beast::error_code ec;
         beast::get_lowest_layer(ws).socket().close(ec);
+        for (const auto& frame : out)
+            written(frame.size());
+        std::deque<std::string>().swap(out);
     }
 };
 
@@ -92,6 +117,8 @@ struct Service::Impl {
     std::atomic<bool> running = false;
     std::atomic<bool> stopping = false;
     std::atomic<std::size_t> refused = 0;
+    std::atomic<std::size_t> outBytes = 0; // queued for every connection's peer
+    std::atomic<bool> trimDue = false;
 
     void log(const std::string& line) const {
         if (options.logger) options.logger(line);
@@ -111,7 +138,7 @@ struct Service::Impl {
                 continue;
             }
             socket.set_option(tcp::no_delay(true), ec); // answers are small and awaited one by one
-            auto connection = std::make_shared<Connection>(std::move(socket));
+            auto connection = std::make_shared<Connection>(std::move(socket), outBytes);
             {
                 std::lock_guard lock(mutex);
                 if (stopping || connections.size() >= options.maxConnections) continue;
@@ -128,8 +155,24 @@ struct Service::Impl {
             // A peer that vanished or broke the protocol: its connection just ends.
         }
         c->close();
-        std::lock_guard lock(mutex);
-        connections.erase(c);
+        {
+            std::lock_guard lock(mutex);
+            connections.erase(c);
+        }
+        if (c->peakOutBytes >= kMaxQueuedBytes / 4) releaseMemory();
+    }
+
+    // The allocator keeps what a connection's queue freed for its own later use; slow peers dropped
+    // together could leave gigabytes held that way. A trim gives it back to the system, one for a
+    // burst of drops.
+    void releaseMemory() {
+#ifdef __GLIBC__
+        if (trimDue.exchange(true)) return;
+        asio::post(*io, [this] {
+            trimDue = false;
+            malloc_trim(0);
+        });
+#endif
     }
 
     awaitable<void> converse(std::shared_ptr<Connection> c) {
@@ -198,7 +241,24 @@ struct Service::Impl {
             if (ec) break; // closed, broken, silent too long, or a frame above the hard cap
             const std::string frame = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
-            c->send(handler->handle(c->session, frame));
+            auto answer = handler->handle(c->session, frame, [c](std::string later) {
+                asio::post(c->ws.get_executor(), [c, later = std::move(later)]() mutable {
+                    c->writeAnswer = std::move(later);
+                    c->committed.cancel();
+                });
+            });
+            // A write is answered once committed. The next request waits for that, so that it sees the
+            // write, and so that a peer has one write in the queue at a time.
+            while (!answer) {
+                if (c->writeAnswer) {
+                    answer = std::move(c->writeAnswer);
+                    c->writeAnswer.reset();
+                    break;
+                }
+                c->committed.expires_at(asio::steady_timer::time_point::max());
+                co_await c->committed.async_wait(token);
+            }
+            c->send(std::move(*answer));
         }
     }
 
@@ -214,6 +274,7 @@ struct Service::Impl {
             c->out.pop_front();
             boost::system::error_code ec;
             co_await c->ws.async_write(asio::buffer(frame), asio::redirect_error(use_awaitable, ec));
+            c->written(frame.size());
             if (ec) c->close();
         }
     }
@@ -230,7 +291,7 @@ uint16_t Service::start(const ServiceOptions& options) {
     auto& d = *impl_;
     d.options = options;
     d.stopping = false;
-    d.store = std::make_unique<Store>(options.dbPath, StoreOptions{options.startingBalance});
+    d.store = std::make_unique<Store>(options.dbPath, StoreOptions{options.startingBalance, options.logger});
     d.handler = std::make_unique<RequestHandler>(*d.store, options.logger);
     unsigned threads = options.threads;
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
@@ -276,9 +337,10 @@ void Service::stop() {
     d.threads.clear();
     d.connections.clear();
     d.acceptor.reset();
-    d.io.reset();
+    // The store's writer ends before the I/O objects its last answers were posted to.
     d.handler.reset();
     d.store.reset();
+    d.io.reset();
 }
 
 bool Service::running() const {
@@ -310,6 +372,10 @@ std::size_t Service::connectionCount() const {
 
 std::size_t Service::refusedCount() const {
     return impl_->refused;
+}
+
+std::size_t Service::queuedBytes() const {
+    return impl_->outBytes;
 }
 
 Store& Service::store() {

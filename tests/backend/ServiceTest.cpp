@@ -1,11 +1,21 @@
 // The local game-backend service over its wire: what each request answers, how scores and profiles
 // feed the leaderboards, and what it does with requests that are unauthenticated, malformed,
-// oversized or aimed at another player's records.
+// oversized or aimed at another player's records, or come from a peer that never reads; reads
+// while other players post; a database file the service must not touch.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -64,6 +74,41 @@ void expectOk(const json& answer) {
 
 bool isHex(const std::string& s, std::size_t size) {
     return s.size() == size && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Polls what only the service's own threads can bring about, for at most ten seconds.
+bool eventually(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A listing is in score order and its ranks are competition ranks.
+void expectRanked(const json& data) {
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const int64_t rank = data[i]["rank"];
+        if (i == 0) {
+            EXPECT_EQ(rank, 1);
+            continue;
+        }
+        const int64_t above = data[i - 1]["score"], here = data[i]["score"];
+        ASSERT_GE(above, here) << "entry " << i;
+        EXPECT_EQ(rank, here == above ? data[i - 1]["rank"].get<int64_t>() : int64_t(i) + 1) << "entry " << i;
+    }
+}
+
+std::size_t indexOf(const json& data, const std::string& userId) {
+    for (std::size_t i = 0; i < data.size(); ++i)
+        if (data[i]["userId"] == userId) return i;
+    return data.size();
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class BackendService : public ::testing::Test {
@@ -563,6 +608,141 @@ TEST(BackendStore, TheLeaderboardHeadFollowsEveryChangeThatShowsInIt) {
     EXPECT_EQ(store.top("top_score", 1)[0].userId, listed);
     EXPECT_EQ(store.top("top_score", 1)[0].userName, "Renamed");
     EXPECT_EQ(store.top("top_score", 1)[0].avatarNum, 9);
+}
+
+// Posts are committed in batches by the store's writer while reads are served from the leaderboard
+// head in memory: a read made once a post is answered must show it, in SQL's order, even while
+// other players keep posting scores that reshuffle the head.
+TEST_F(BackendService, AReadAfterAnAnsweredPostShowsItWhileOthersKeepPosting) {
+    local.service().store().addSyntheticPlayers(150, 3);
+    std::atomic<int64_t> nextScore = 1'000'000;
+    std::atomic<bool> stop = false;
+    std::atomic<int> rivalPosts = 0, rivalErrors = 0;
+    std::vector<std::thread> rivals;
+    for (int r = 0; r < 3; ++r)
+        rivals.emplace_back([&, r] {
+            Player rival = signIn(local, "device-rival-" + std::to_string(r));
+            while (!stop) {
+                if (protocol::isError(rival(score("high_score", nextScore += 3)))) ++rivalErrors;
+                ++rivalPosts;
+            }
+        });
+
+    Player me = signIn(local, "device-me");
+    Player twin = signIn(local, "device-twin");
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int64_t mine = nextScore += 3;
+        expectOk(me(score("high_score", mine)));
+        json top = twin(leaderboard("top_score", 100))["data"];
+        ASSERT_EQ(top.size(), 100u);
+        expectRanked(top);
+        const std::size_t at = indexOf(top, me.id());
+        ASSERT_LT(at, top.size()) << "my answered post is not listed";
+        EXPECT_EQ(top[at]["score"], mine);
+
+        // The same score reached later lists after it, at the same rank.
+        expectOk(twin(score("high_score", mine)));
+        top = me(leaderboard("top_score", 100))["data"];
+        expectRanked(top);
+        const std::size_t first = indexOf(top, me.id()), second = indexOf(top, twin.id());
+        ASSERT_LT(second, top.size());
+        EXPECT_EQ(second, first + 1);
+        EXPECT_EQ(top[second]["rank"], top[first]["rank"]);
+    }
+    stop = true;
+    for (auto& t : rivals)
+        t.join();
+    EXPECT_GT(rivalPosts.load(), 0);
+    EXPECT_EQ(rivalErrors.load(), 0);
+
+    // What the head in memory lists is what SQL lists.
+    auto& store = local.service().store();
+    auto head = store.top("top_score", 100);
+    auto longer = store.top("top_score", 101);
+    ASSERT_EQ(head.size(), 100u);
+    for (std::size_t i = 0; i < head.size(); ++i)
+        EXPECT_EQ(std::tie(head[i].userId, head[i].rank, head[i].score),
+                  std::tie(longer[i].userId, longer[i].rank, longer[i].score))
+            << "entry " << i;
+}
+
+// Every answer of a peer that never reads waits in the service's memory; the peer is dropped well
+// before that grows large, and what was queued for it goes with it.
+TEST_F(BackendService, APeerThatNeverReadsIsDroppedAndItsQueuedAnswersFreed) {
+    auto& store = local.service().store();
+    store.addSyntheticPlayers(100, 5);
+    for (const auto& e : store.top("top_score", 100)) // long names: answers of about 20 KB
+        store.setDisplayName(e.userId, std::string(60, 'n') + e.userId.substr(0, 4));
+    Player steady = signIn(local, "device-steady");
+    Player sink = signIn(local, "device-sink");
+    ASSERT_EQ(local.service().connectionCount(), 2u);
+
+    // Fewer answers than the cap on unread frames, but megabytes of them.
+    json read = leaderboard("top_score", 100);
+    for (int i = 0; i < 240; ++i) {
+        read["requestId"] = "sink" + std::to_string(i);
+        try {
+            sink.wire->sendText(read.dump());
+        } catch (const std::exception&) {
+            break; // already dropped
+        }
+    }
+    EXPECT_TRUE(eventually([&] { return local.service().connectionCount() == 1; }))
+        << "the sink is still served";
+    EXPECT_TRUE(eventually([&] { return local.service().queuedBytes() == 0; }))
+        << local.service().queuedBytes() << " bytes still queued";
+
+    json answer = steady(leaderboard("top_score", 100));
+    expectOk(answer);
+    EXPECT_EQ(answer["data"].size(), 100u);
+    EXPECT_GT(answer.dump().size(), 16000u) << "each answer the sink left unread is this large";
+}
+
+// A file of a newer version is refused as it is: not even its journal mode changes.
+TEST(BackendStore, AFileOfANewerVersionIsRefusedWithoutATouch) {
+    TempDir dir;
+    const auto path = dir.path() / "newer.db";
+    {
+        SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE players(id TEXT PRIMARY KEY, future TEXT); INSERT INTO players VALUES('p', 'x');");
+        db.exec("PRAGMA user_version = 2");
+    }
+    const std::string before = fileBytes(path);
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_THROW(server::Store store(path.string()), std::runtime_error);
+    EXPECT_TRUE(fileBytes(path) == before) << "the refused file was changed";
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(path.string() + side)) << side;
+}
+
+// Writes are committed together; one that cannot be kept is reported failed and takes no other
+// write of its batch with it.
+TEST(BackendStore, AWriteThatCannotBeKeptFailsAloneAndIsNeverReportedKept) {
+    TempDir dir;
+    server::Store store((dir.path() / "batch.db").string());
+    const std::string player = store.signInDevice("device-batch", "Android", "Before").player.id;
+
+    std::vector<std::promise<bool>> outcomes(4);
+    auto report = [&](std::size_t i) { return [&outcomes, i](bool kept) { outcomes[i].set_value(kept); }; };
+    store.recordScore("top_score", player, 10, report(0));
+    store.recordScore("top_score", "no-such-player", 20, report(1)); // no player: the foreign key refuses it
+    store.setDisplayName(player, "After", report(2));
+    store.recordScore("match_game", player, 30, report(3));
+    std::vector<bool> kept;
+    for (auto& o : outcomes)
+        kept.push_back(o.get_future().get());
+    EXPECT_EQ(kept, (std::vector<bool>{true, false, true, true}));
+
+    auto top = store.top("top_score", 10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].userId, player);
+    EXPECT_EQ(top[0].userName, "After");
+    EXPECT_FALSE(store.entry("top_score", "no-such-player").has_value());
+    EXPECT_EQ(store.entry("match_game", player)->score, 30);
+    EXPECT_THROW(store.recordScore("top_score", "no-such-player", 5), std::runtime_error);
 }
 
 } // namespace

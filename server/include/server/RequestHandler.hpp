@@ -1,8 +1,9 @@
 // Turns one request frame of an open connection into its one answer frame: checks the frame's size,
 // shape and every field's type and bounds, refuses all but device authentication until the
 // connection's player is known, and acts only on that player's own records, whatever ids the
-// request carries. No outcome throws: failures become error answers. Thread-safe; shared by every
-// connection of a Service, which owns it with the Store it uses.
+// request carries. No outcome throws: failures become error answers. A request that writes is
+// answered once its write is committed, never before. Thread-safe; shared by every connection of a
+// Service, which owns it with the Store it uses.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -47,11 +49,18 @@ class RequestHandler {
 public:
     explicit RequestHandler(Store& store, std::function<void(const std::string&)> logger = {});
 
-    // The answer frame's text.
-    std::string handle(Session& session, std::string_view frame);
+    // The answer frame's text, or nullopt for a request that writes: its answer goes to `later`, once,
+    // from the store's writer thread, when the write is committed or has failed. Until then the
+    // caller keeps `session` alive and leaves it alone.
+    std::optional<std::string> handle(Session& session, std::string_view frame,
+                                      std::function<void(std::string)> later);
 
 private:
-    nlohmann::json dispatch(Session& session, const std::string& kind, const nlohmann::json& request);
+    // A validated write, started with what receives its answer (nullopt when it was not committed).
+    using Write = std::function<void(std::function<void(std::optional<nlohmann::json>)>)>;
+
+    std::variant<nlohmann::json, Write> dispatch(Session& session, const std::string& kind,
+                                                 const nlohmann::json& request);
     std::string leaderboardAnswer(const std::string& requestId, const nlohmann::json& request);
 
     Store& store_;

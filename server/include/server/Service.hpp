@@ -52,6 +52,8 @@ public:
     std::size_t connectionCount() const;
     // Handshakes refused so far (wrong key or secret, or no proof at all).
     std::size_t refusedCount() const;
+    // Answers and pushes written for peers but not yet taken by them, in bytes, over all connections.
+    std::size_t queuedBytes() const;
 
     Store& store(); // only while running
 
