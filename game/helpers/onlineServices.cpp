@@ -188,7 +188,8 @@ private:
 // The hub's outside services over their stand-ins.
 class AttributionStandIn : public AttributionService {
 public:
-    explicit AttributionStandIn(engine::sim::PlatformLog& log) : sdk_(log) {}
+    AttributionStandIn(engine::sim::PlatformLog& log, const engine::NetworkReachability& network)
+        : sdk_(log, &network) {}
     void init(Listener listener, const std::optional<std::string>& apiKey, bool userConsent) override {
         sdk_.init(std::move(listener), apiKey, userConsent);
     }
@@ -199,7 +200,8 @@ private:
 
 class PushStandIn : public PushService {
 public:
-    explicit PushStandIn(engine::sim::PlatformLog& log) : sdk_(log) {}
+    PushStandIn(engine::sim::PlatformLog& log, const engine::NetworkReachability& network)
+        : sdk_(log, &network) {}
     void init(const std::string& appId, const std::string& senderId, Callback callback) override {
         sdk_.init(appId, senderId, std::move(callback));
     }
@@ -303,13 +305,15 @@ ServiceFactories OnlineServices::factories(engine::sim::Session& session) {
         return std::make_unique<GameServices>(ctx.runtime, log, signIn);
     };
     f.analytics = [&log](Context& ctx) -> std::unique_ptr<AnalyticsModule> {
-        return std::make_unique<Analytics>(
-            std::make_unique<platform::analytics::AnalyticsSdk>(log, ctx.runtime.device().appVersion));
+        return std::make_unique<Analytics>(std::make_unique<platform::analytics::AnalyticsSdk>(
+            log, ctx.runtime.device().appVersion, &ctx.runtime.network()));
     };
-    f.attribution = [&log](Context&) -> std::unique_ptr<AttributionService> {
-        return std::make_unique<AttributionStandIn>(log);
+    f.attribution = [&log](Context& ctx) -> std::unique_ptr<AttributionService> {
+        return std::make_unique<AttributionStandIn>(log, ctx.runtime.network());
     };
-    f.push = [&log](Context&) -> std::unique_ptr<PushService> { return std::make_unique<PushStandIn>(log); };
+    f.push = [&log](Context& ctx) -> std::unique_ptr<PushService> {
+        return std::make_unique<PushStandIn>(log, ctx.runtime.network());
+    };
     return f;
 }
 
