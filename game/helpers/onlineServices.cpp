@@ -152,6 +152,8 @@ public:
             if (lockstep) lockstep->notePosted();
         };
         options.nowMs = [&runtime] { return int64_t(runtime.now()); };
+        reachable_ = runtime.network().reachable();
+        options.networkReachable = reachable_;
         options.onAvailability = [this, onAvailability = std::move(setup.onAvailability)](bool available) {
             available_ = available;
             if (onAvailability) onAvailability(available);
@@ -161,9 +163,16 @@ public:
             if (onMessage) onMessage(message);
         };
         client_ = std::make_unique<backend::Client>(std::move(options));
+        network_ = runtime.network().addListener([this, &runtime](std::optional<bool>) {
+            reachable_ = runtime.network().reachable();
+            client_->setNetworkReachable(reachable_);
+        });
     }
 
-    ~NetworkClient() override { client_.reset(); }
+    ~NetworkClient() override {
+        network_.reset();
+        client_.reset();
+    }
 
     void send(backend::Request request, backend::AnswerCallback onAnswer) override {
         ++inFlight_;
@@ -174,14 +183,17 @@ public:
     }
 
     void update() override {
-        if (lockstep_) lockstep_->waitForNetwork(!available_ || inFlight_ > 0);
+        // Offline there is nothing to wait for: no answer can come.
+        if (lockstep_) lockstep_->waitForNetwork(reachable_ && (!available_ || inFlight_ > 0));
         client_->update();
     }
 
 private:
     std::shared_ptr<NetworkLockstep> lockstep_;
     bool available_ = false;
+    bool reachable_ = true;
     int64_t inFlight_ = 0;
+    engine::ScopedConnection network_;
     std::unique_ptr<backend::Client> client_; // last: it goes first, with the callbacks that use this
 };
 
