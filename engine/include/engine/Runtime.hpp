@@ -73,7 +73,7 @@ public:
     void runFor(double ms);
     double now() const { return nowMs_; } // the app's time: ms since the start, suspensions left out
     double deviceNow() const { return deviceNowMs_; } // ms since the start of the run, suspensions included
-    uint64_t frameCount() const { return frames_; }
+    uint64_t frameCount() const { return frames_; }   // the app's frames: none while it is suspended
     // Seconds since the epoch: the simulated start plus the device's time, or the system's clock.
     double wallClockSeconds() const;
 
