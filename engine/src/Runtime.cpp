@@ -8,7 +8,7 @@
 namespace engine {
 
 Runtime::Runtime(RuntimeConfig config)
-    : device_(std::move(config.device)),
+    : device_(std::move(config.device)), network_(device_.networkConnected),
       app_(config.app ? std::move(*config.app)
                       : AppConfig::simulatorDefaults(device_.screenWidth, device_.screenHeight)),
       resourceDir_(std::move(config.resourceDirectory)), documentsDir_(std::move(config.documentsDirectory)),
@@ -23,37 +23,55 @@ Runtime::Runtime(RuntimeConfig config)
                                                              device_.safeAreaTop, resourceDir_, app_.content,
                                                              app_.scale, app_.imageSuffixes});
     timers_ = std::make_unique<Timers>(errors_);
+    deviceTimers_ = std::make_unique<Timers>(errors_);
     transitions_ = std::make_unique<Transitions>(errors_);
     touches_ = std::make_unique<TouchDispatcher>(*stage_, errors_);
     scenes_ = std::make_unique<SceneManager>(*stage_, errors_, *timers_);
-    touches_->setBlocked([this] { return scenes_->isTransitioning(); });
+    // A fade that stands still under a suspension must not keep the touches from what covers it.
+    touches_->setBlocked([this] { return !suspended() && scenes_->isTransitioning(); });
+    release_ = std::make_shared<std::function<void()>>([this] { releaseSuspension(); });
 }
 
 Runtime::~Runtime() {
+    release_.reset(); // holds still out there do nothing from now on
     // Scenes and their views go first: their destructors may still cancel timers and transitions.
     scenes_.reset();
     touches_.reset();
     transitions_.reset();
+    deviceTimers_.reset();
     timers_.reset();
     stage_.reset();
 }
 
 void Runtime::advance(double ms) {
     if (stopped()) return;
-    nowMs_ += std::max(0.0, ms);
-    ++frames_;
-    touches_->now = nowMs_;
+    const double dt = std::max(0.0, ms);
+    deviceNowMs_ += dt;
     renderedLast_ = false;
-    // Once an error has stopped the run nothing more of the step runs.
-    runPosted();
+    // Whether the app runs is settled for the whole step: a suspension that begins inside it lets
+    // the step finish, a resume inside it lets the app go on from the next one.
+    const bool appRuns = !suspended();
+    if (appRuns) {
+        nowMs_ += dt;
+        ++frames_;
+        touches_->now = nowMs_;
+        // Once an error has stopped the run nothing more of the step runs.
+        runPosted();
+        if (stopped()) return;
+    }
+    deviceTimers_->advance(deviceNowMs_);
     if (stopped()) return;
-    timers_->advance(nowMs_);
-    if (stopped()) return;
-    transitions_->advance(nowMs_);
-    if (stopped()) return;
-    scenes_->advance(nowMs_);
-    if (stopped()) return;
-    frame_.emit(FrameEvent{nowMs_, frames_});
+    if (appRuns) {
+        timers_->advance(nowMs_);
+        if (stopped()) return;
+        transitions_->advance(nowMs_);
+        if (stopped()) return;
+        scenes_->advance(nowMs_);
+        if (stopped()) return;
+        frame_.emit(FrameEvent{nowMs_, frames_});
+        if (stopped()) return;
+    }
+    deviceFrame_.emit(FrameEvent{deviceNowMs_, frames_});
     if (stopped()) return;
     touches_->cancelDetachedFocus();
     if (stopped()) return;
@@ -61,19 +79,24 @@ void Runtime::advance(double ms) {
 }
 
 void Runtime::runFor(double ms) {
-    const double end = nowMs_ + ms;
-    while (!stopped() && nowMs_ + 1e-9 < end)
-        advance(std::min(frameMs(), end - nowMs_));
+    const double end = deviceNowMs_ + ms;
+    while (!stopped() && deviceNowMs_ + 1e-9 < end)
+        advance(std::min(frameMs(), end - deviceNowMs_));
 }
 
 double Runtime::wallClockSeconds() const {
-    if (clockStart_) return *clockStart_ + nowMs_ / 1000.0;
+    if (clockStart_) return *clockStart_ + deviceNowMs_ / 1000.0;
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 Connection Runtime::addFrameListener(std::function<void(const FrameEvent&)> listener) {
     return frame_.connect(
+        [this, fn = std::move(listener)](const FrameEvent& e) { errors_.run([&] { fn(e); }); });
+}
+
+Connection Runtime::addDeviceFrameListener(std::function<void(const FrameEvent&)> listener) {
+    return deviceFrame_.connect(
         [this, fn = std::move(listener)](const FrameEvent& e) { errors_.run([&] { fn(e); }); });
 }
 
@@ -91,7 +114,7 @@ Connection Runtime::addSystemListener(std::function<void(const SystemEvent&)> li
 }
 
 Connection Runtime::addNetworkListener(std::function<void(std::optional<bool>)> listener) {
-    return network_.connect(
+    return network_.addListener(
         [this, fn = std::move(listener)](std::optional<bool> c) { errors_.run([&] { fn(c); }); });
 }
 
@@ -132,9 +155,20 @@ void Runtime::runPosted() {
 }
 
 void Runtime::setNetworkConnected(std::optional<bool> connected) {
-    if (device_.networkConnected == connected) return;
     device_.networkConnected = connected;
-    network_.emit(connected);
+    network_.set(connected);
+}
+
+Suspension Runtime::suspend() {
+    if (suspensions_++ == 0 && !stopped())
+        system_events_.emit(SystemEvent{SystemEventType::ApplicationSuspend});
+    return Suspension(release_);
+}
+
+void Runtime::releaseSuspension() {
+    if (suspensions_ == 0) return;
+    if (--suspensions_ == 0 && !stopped())
+        system_events_.emit(SystemEvent{SystemEventType::ApplicationResume});
 }
 
 std::string Runtime::pathForFile(const std::string& name, Directory directory) const {

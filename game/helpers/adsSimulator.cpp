@@ -16,7 +16,8 @@ namespace {
 struct SimulatedSdkRun {
     SimulatedSdkRun(engine::Runtime& runtime, engine::sim::PlatformLog* log,
                     platform::ads::AdSimSettings settings)
-        : scheduler(runtime), display(runtime), networks({scheduler, display, log, std::move(settings)}) {}
+        : scheduler(runtime), display(runtime),
+          networks({scheduler, display, log, std::move(settings), &runtime.network()}) {}
     platform::ads::RuntimeAdScheduler scheduler;
     platform::ads::StageAdDisplay display;
     platform::ads::AdNetworks networks;

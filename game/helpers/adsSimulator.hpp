@@ -1,5 +1,6 @@
 // The ad module of a simulator run: the mediation over the simulated ad network SDKs, which run on
-// the engine's clock, draw their ads above the stage and write every call and report to the
+// the device's clock, fill nothing while the device is offline, suspend the game while a
+// full-screen ad is up, draw their ads above the stage and write every call and report to the
 // platform log, behaving as the --ads-* flags (or their file) say. The game's entry keeps one
 // SimulatedAds for the run: it adds the flags before the command line is read and then hands the
 // factory to the hub's services; what the factory makes owns the SDKs and lives in the context's

@@ -152,6 +152,8 @@ public:
             if (lockstep) lockstep->notePosted();
         };
         options.nowMs = [&runtime] { return int64_t(runtime.now()); };
+        reachable_ = runtime.network().reachable();
+        options.networkReachable = reachable_;
         options.onAvailability = [this, onAvailability = std::move(setup.onAvailability)](bool available) {
             available_ = available;
             if (onAvailability) onAvailability(available);
@@ -161,9 +163,16 @@ public:
             if (onMessage) onMessage(message);
         };
         client_ = std::make_unique<backend::Client>(std::move(options));
+        network_ = runtime.network().addListener([this, &runtime](std::optional<bool>) {
+            reachable_ = runtime.network().reachable();
+            client_->setNetworkReachable(reachable_);
+        });
     }
 
-    ~NetworkClient() override { client_.reset(); }
+    ~NetworkClient() override {
+        network_.reset();
+        client_.reset();
+    }
 
     void send(backend::Request request, backend::AnswerCallback onAnswer) override {
         ++inFlight_;
@@ -174,21 +183,25 @@ public:
     }
 
     void update() override {
-        if (lockstep_) lockstep_->waitForNetwork(!available_ || inFlight_ > 0);
+        // Offline there is nothing to wait for: no answer can come.
+        if (lockstep_) lockstep_->waitForNetwork(reachable_ && (!available_ || inFlight_ > 0));
         client_->update();
     }
 
 private:
     std::shared_ptr<NetworkLockstep> lockstep_;
     bool available_ = false;
+    bool reachable_ = true;
     int64_t inFlight_ = 0;
+    engine::ScopedConnection network_;
     std::unique_ptr<backend::Client> client_; // last: it goes first, with the callbacks that use this
 };
 
 // The hub's outside services over their stand-ins.
 class AttributionStandIn : public AttributionService {
 public:
-    explicit AttributionStandIn(engine::sim::PlatformLog& log) : sdk_(log) {}
+    AttributionStandIn(engine::sim::PlatformLog& log, const engine::NetworkReachability& network)
+        : sdk_(log, &network) {}
     void init(Listener listener, const std::optional<std::string>& apiKey, bool userConsent) override {
         sdk_.init(std::move(listener), apiKey, userConsent);
     }
@@ -199,7 +212,8 @@ private:
 
 class PushStandIn : public PushService {
 public:
-    explicit PushStandIn(engine::sim::PlatformLog& log) : sdk_(log) {}
+    PushStandIn(engine::sim::PlatformLog& log, const engine::NetworkReachability& network)
+        : sdk_(log, &network) {}
     void init(const std::string& appId, const std::string& senderId, Callback callback) override {
         sdk_.init(appId, senderId, std::move(callback));
     }
@@ -303,13 +317,15 @@ ServiceFactories OnlineServices::factories(engine::sim::Session& session) {
         return std::make_unique<GameServices>(ctx.runtime, log, signIn);
     };
     f.analytics = [&log](Context& ctx) -> std::unique_ptr<AnalyticsModule> {
-        return std::make_unique<Analytics>(
-            std::make_unique<platform::analytics::AnalyticsSdk>(log, ctx.runtime.appConfig().appVersion));
+        return std::make_unique<Analytics>(std::make_unique<platform::analytics::AnalyticsSdk>(
+            log, ctx.runtime.appConfig().appVersion, &ctx.runtime.network()));
     };
-    f.attribution = [&log](Context&) -> std::unique_ptr<AttributionService> {
-        return std::make_unique<AttributionStandIn>(log);
+    f.attribution = [&log](Context& ctx) -> std::unique_ptr<AttributionService> {
+        return std::make_unique<AttributionStandIn>(log, ctx.runtime.network());
     };
-    f.push = [&log](Context&) -> std::unique_ptr<PushService> { return std::make_unique<PushStandIn>(log); };
+    f.push = [&log](Context& ctx) -> std::unique_ptr<PushService> {
+        return std::make_unique<PushStandIn>(log, ctx.runtime.network());
+    };
     return f;
 }
 

@@ -1,7 +1,8 @@
 // The online services of a simulator run, set up by `main`: the `--backend` and `--signin-*` flags,
 // and the hub's factories for the backend module (over the local service embedded in the process,
 // a service at a URL, or none), the sign-in module, the analytics module and the attribution and
-// push services, each over its platform stand-in writing to the platform log. `main` owns one for
+// push services, each over its platform stand-in writing to the platform log and reaching its
+// remote only while the device has a network (the backend client likewise). `main` owns one for
 // the whole process; it outlives the run's context, so the embedded service outlives its client.
 #pragma once
 

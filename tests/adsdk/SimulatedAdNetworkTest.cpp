@@ -9,7 +9,7 @@ namespace {
 
 struct Net {
     explicit Net(AdSimSettings settings)
-        : network("test", "Test", {clock, display, nullptr, std::move(settings)}) {
+        : network("test", "Test", {clock, display, nullptr, std::move(settings), &reach}) {
         network.setListener([this](const SlotEvent& e) { events.push_back({clock.nowMs(), e}); });
     }
     std::vector<What> whats() const {
@@ -18,6 +18,7 @@ struct Net {
             out.push_back(e.what);
         return out;
     }
+    engine::NetworkReachability reach{true};
     ManualAdScheduler clock;
     HeadlessAdDisplay display;
     SimulatedAdNetwork network;
@@ -64,6 +65,34 @@ TEST(SimulatedAdNetwork, FillRateDecidesEachLoad) {
         ASSERT_EQ(n.events.size(), 1u);
         EXPECT_EQ(n.events[0].second.what, c.expected);
         EXPECT_EQ(n.network.isLoaded("inter"), c.expected == What::Loaded);
+    }
+}
+
+TEST(SimulatedAdNetwork, NoLoadFillsWhileTheDeviceIsOffline) {
+    // When the network goes relative to the load: before it, during it, not at all, or back before it.
+    struct Case {
+        const char* when;
+        std::optional<bool> atLoad, duringLoad;
+        What expected;
+    } cases[] = {{"offline throughout", false, false, What::LoadFailed},
+                 {"lost while loading", true, false, What::LoadFailed},
+                 {"back while loading", false, true, What::LoadFailed},
+                 {"cannot tell", std::nullopt, std::nullopt, What::Loaded},
+                 {"online", true, true, What::Loaded}};
+    for (const auto& c : cases) {
+        Net n(settings(1.0));
+        n.reach.set(c.atLoad);
+        n.network.load("inter", AdKind::Interstitial);
+        n.clock.advance(50);
+        n.reach.set(c.duringLoad);
+        n.clock.advance(50);
+        ASSERT_EQ(n.events.size(), 1u) << c.when;
+        EXPECT_EQ(n.events[0].second.what, c.expected) << c.when;
+        // Once the network is there, the next load fills as usual.
+        n.reach.set(true);
+        n.network.load("inter", AdKind::Interstitial);
+        n.clock.advance(100);
+        EXPECT_TRUE(n.network.isLoaded("inter")) << c.when;
     }
 }
 

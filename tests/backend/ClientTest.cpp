@@ -160,6 +160,42 @@ TEST(BackendClient, ALostConnectionIsReportedOnceAndTheRegainedOneKeepsThePlayer
     EXPECT_FALSE(rec.offThread);
 }
 
+TEST(BackendClient, WithoutANetworkItMakesNoAttemptAndConnectsAsSoonAsTheNetworkIsBack) {
+    GameLoop loop;
+    Recorder rec{loop};
+    LocalService local;
+    local.start();
+    auto options = rec.wire(loop.clientOptions(local.url()));
+    options.networkReachable = false;
+    options.reconnectMinDelayMs = options.reconnectMaxDelayMs =
+        60000; // only the network's return can hurry it
+    Client client(options);
+
+    std::vector<json> queued, lost;
+    client.send(device("in-flight-mode"), rec.keep(queued));
+    EXPECT_FALSE(loop.pumpUntil([&] { return client.available(); }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(local.service().connectionCount(), 0u);
+
+    client.setNetworkReachable(true);
+    ASSERT_TRUE(loop.pumpUntil([&] { return queued.size() == 1; }));
+    EXPECT_FALSE(protocol::isError(queued[0])) << queued[0];
+
+    // The network goes: the connection goes with it, and nothing comes back while it is away.
+    client.setNetworkReachable(false);
+    ASSERT_TRUE(loop.pumpUntil([&] { return rec.availability.size() == 2; }));
+    client.send(AccountDetailsRequest{}, rec.keep(lost));
+    EXPECT_FALSE(loop.pumpUntil([&] { return client.available(); }, std::chrono::milliseconds(300)));
+    loop.advance(15000);
+    client.update();
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(protocol::errorCode(lost[0]), "timeout");
+
+    client.setNetworkReachable(true);
+    ASSERT_TRUE(loop.pumpUntil([&] { return client.available(); }));
+    EXPECT_THAT(rec.availability, ElementsAre(true, false, true));
+    EXPECT_FALSE(rec.offThread);
+}
+
 TEST(BackendClient, AnAnswerArrivingAfterItsTimeOutIsDropped) {
     GameLoop loop;
     Recorder rec{loop};

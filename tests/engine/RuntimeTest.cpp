@@ -155,6 +155,85 @@ TEST(Runtime, ApplicationAndNetworkEventsReachTheirListeners) {
     EXPECT_FALSE(rt.networkConnected().has_value());
 }
 
+TEST(Runtime, WhileSuspendedTheAppStandsStillAndTheDeviceGoesOn) {
+    RuntimeConfig config;
+    config.clockStartEpochSeconds = 1600000000;
+    Runtime rt(std::move(config));
+    std::vector<std::string> log;
+    auto sys = rt.addSystemListener([&](const SystemEvent& e) {
+        log.push_back(e.type == SystemEventType::ApplicationSuspend ? "suspend" : "resume");
+    });
+    int ticks = 0, frames = 0;
+    Timer tick = rt.performWithDelay(
+        1000, [&] { ++ticks; }, 0);
+    auto frame = rt.addFrameListener([&](const FrameEvent&) { ++frames; });
+    auto rect = newRect(rt.stage().root(), 0, 0, 10, 10);
+    rt.to(rect, TransitionParams{.x = 100, .time = 2000});
+    rt.runFor(1500);
+    ASSERT_EQ(ticks, 1);
+
+    Suspension ad = rt.suspend();
+    Suspension minimised = rt.suspend(); // a second hold sends nothing more
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend"}));
+    bool deviceTimerFired = false, posted = false;
+    Timer device = rt.deviceTimers().performWithDelay(3000, [&] { deviceTimerFired = true; });
+    rt.post([&] { posted = true; });
+    const int framesBefore = frames;
+    const float xBefore = rect->x();
+    rt.runFor(6000);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(frames, framesBefore);
+    EXPECT_FLOAT_EQ(rect->x(), xBefore);
+    EXPECT_FALSE(posted);
+    EXPECT_NEAR(rt.now(), 1500, 1e-6);
+    EXPECT_NEAR(rt.deviceNow(), 7500, 1e-6);
+    EXPECT_NEAR(rt.wallClockSeconds(), 1600000007.5, 1e-3); // the wall clock is the device's
+    EXPECT_TRUE(deviceTimerFired);
+
+    minimised.reset();
+    EXPECT_TRUE(rt.suspended());
+    ad = Suspension(); // the last hold goes: the app resumes where it stood
+    EXPECT_EQ(log, (std::vector<std::string>{"suspend", "resume"}));
+    rt.runFor(600);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(ticks, 2); // 1000 ms of the app's time after the first tick
+    EXPECT_NEAR(rt.now(), 2100, 1e-6);
+    EXPECT_GT(xBefore, 50);
+    EXPECT_FLOAT_EQ(rect->x(), 100); // the 2000 ms move ends 2000 ms into the app's time
+}
+
+TEST(Runtime, TouchesReachWhatCoversAFadeThatASuspensionHolds) {
+    Runtime rt;
+    rt.scenes().registerScene("a", [] { return std::make_unique<Scene>(); });
+    rt.scenes().registerScene("b", [] { return std::make_unique<Scene>(); });
+    rt.gotoScene("a");
+    rt.runFor(100);
+    rt.gotoScene("b", SceneOptions{.effect = SceneEffect::Fade, .time = 300});
+    rt.runFor(100);
+    ASSERT_TRUE(rt.scenes().isTransitioning());
+    int taps = 0;
+    auto cover = newRect(rt.stage().root(), 50, 50, 100, 100);
+    auto tapped = cover->addTouchListener([&](const TouchEvent&) { return ++taps, true; });
+    rt.touch(TouchEvent{TouchPhase::Began, 50, 50});
+    EXPECT_EQ(taps, 0); // a fade keeps touches away from the app
+    Suspension away = rt.suspend();
+    rt.runFor(1000);
+    EXPECT_TRUE(rt.scenes().isTransitioning());
+    rt.touch(TouchEvent{TouchPhase::Began, 50, 50});
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(Runtime, ASuspensionHeldPastItsRuntimeDoesNothing) {
+    Suspension kept;
+    {
+        Runtime rt;
+        kept = rt.suspend();
+        EXPECT_TRUE(rt.suspended());
+    }
+    kept.reset();
+    EXPECT_FALSE(kept.holding());
+}
+
 TEST(Runtime, FilesSoundsAndTheWallClock) {
     const auto dir = std::filesystem::temp_directory_path() / "engine-runtime-test";
     std::filesystem::create_directories(dir / "sounds");

@@ -143,6 +143,19 @@ TEST(Options, BadFlagsAndValuesAreNamed) {
     }
 }
 
+TEST(Options, OnlineAtStartsOfflineAndSaysWhenTheNetworkComesBack) {
+    ParseResult r = parse({"--online-at", "8000"});
+    ASSERT_FALSE(r.error) << *r.error;
+    EXPECT_EQ(r.options.onlineAtMs, 8000);
+    EXPECT_EQ(r.options.profile.networkConnected, false);
+    EXPECT_EQ(parse({}).options.onlineAtMs, std::nullopt);
+    for (const char* bad : {"-1", "soon", "", "8000ms"}) {
+        ParseResult b = parse({"--online-at", bad});
+        ASSERT_TRUE(b.error) << bad;
+        EXPECT_THAT(*b.error, HasSubstr("--online-at")) << bad;
+    }
+}
+
 TEST(Options, HelpListsEveryFlagIncludingTheGamesOwn) {
     OptionParser parser;
     parser.addFlag(
@@ -151,11 +164,26 @@ TEST(Options, HelpListsEveryFlagIncludingTheGamesOwn) {
     EXPECT_TRUE(r.options.help);
     EXPECT_FALSE(r.error) << "help answers before later flags are judged";
     const std::string help = parser.helpText("plinkora");
-    for (const char* flag :
-         {"--headless", "--run-for MS", "--script FILE", "--screenshots DIR", "--clock-start EPOCH_SECONDS",
-          "--device simulator|android|amazon|ios", "--environment simulator|device", "--installer NAME",
-          "--api-level N", "--language CODE", "--screen WIDTHxHEIGHT", "--safe-top PIXELS", "--offline",
-          "--device-id ID", "--documents DIR", "--platform-log FILE", "--debug", "--help", "--backend URL"})
+    for (const char* flag : {"--headless",
+                             "--run-for MS",
+                             "--script FILE",
+                             "--screenshots DIR",
+                             "--clock-start EPOCH_SECONDS",
+                             "--device simulator|android|amazon|ios",
+                             "--environment simulator|device",
+                             "--installer NAME",
+                             "--api-level N",
+                             "--language CODE",
+                             "--screen WIDTHxHEIGHT",
+                             "--safe-top PIXELS",
+                             "--offline",
+                             "--online-at MS",
+                             "--device-id ID",
+                             "--documents DIR",
+                             "--platform-log FILE",
+                             "--debug",
+                             "--help",
+                             "--backend URL"})
         EXPECT_THAT(help, HasSubstr(flag));
 }
 

@@ -1,10 +1,14 @@
 // The run: the one object that owns everything a running game uses (no globals). Its clock is
 // advanced by hand: advance(ms) moves it on by one step of that length, step() by one frame (AppConfig's
 // rate); the runner drives it from the wall clock or a simulated clock, tests step it without
-// sleeping. Inside one step, in this order: tasks posted from other threads, timers, transitions and
-// scene fades, the frame event, then a render when anything changed. Input (touches, keys,
-// application events) is handed in by the runner between steps. Every callback runs guarded
-// (ErrorGuard): an unhandled error stops the run, which the runner reads from stopped().
+// sleeping. Inside one step, in this order: tasks posted from other threads, the device's timers,
+// the app's timers, transitions and scene fades, the frame event, the device's frame event, then a
+// render when anything changed. While the app is suspended (another app, such as a full-screen ad, has the
+// screen) only the device's timers run: the app's clock stands still and its posted tasks, timers,
+// transitions, fades and frame events wait, while the device's clock goes on and the stage is still drawn.
+// Input (touches, keys, application events) is handed in by the runner between steps. Every
+// callback runs guarded (ErrorGuard): an unhandled error stops the run, which the runner reads
+// from stopped().
 #pragma once
 
 #include <cstdint>
@@ -22,10 +26,12 @@
 #include "engine/Device.hpp"
 #include "engine/ErrorGuard.hpp"
 #include "engine/Input.hpp"
+#include "engine/NetworkReachability.hpp"
 #include "engine/RenderBackend.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Signal.hpp"
 #include "engine/Stage.hpp"
+#include "engine/Suspension.hpp"
 #include "engine/SystemServices.hpp"
 #include "engine/Timer.hpp"
 #include "engine/TouchDispatcher.hpp"
@@ -65,12 +71,20 @@ public:
     void advance(double ms);
     void step() { advance(frameMs()); }
     double frameMs() const { return app_.frameMs(); }
-    // Steps frame by frame until ms have passed (the last step may be shorter).
+    // Steps frame by frame until ms have passed on the device's clock (the last step may be shorter).
     void runFor(double ms);
-    double now() const { return nowMs_; } // ms since the start of the run
-    uint64_t frameCount() const { return frames_; }
-    // Seconds since the epoch: the simulated start plus the run's time, or the system's clock.
+    double now() const { return nowMs_; } // the app's time: ms since the start, suspensions left out
+    double deviceNow() const { return deviceNowMs_; } // ms since the start of the run, suspensions included
+    uint64_t frameCount() const { return frames_; }   // the app's frames: none while it is suspended
+    // Seconds since the epoch: the simulated start plus the device's time, or the system's clock.
     double wallClockSeconds() const;
+
+    // --- suspension ---
+    // The app is suspended from this call on: the first hold sends ApplicationSuspend at once, and
+    // from the next step the app's part of each step waits (the step under way finishes). When the
+    // last hold goes, ApplicationResume goes out and the app goes on where it stood.
+    Suspension suspend();
+    bool suspended() const { return suspensions_ > 0; }
     // Whether the last step drew a frame.
     bool renderedLastStep() const { return renderedLast_; }
 
@@ -78,6 +92,9 @@ public:
     Stage& stage() { return *stage_; }
     SceneManager& scenes() { return *scenes_; }
     Timers& timers() { return *timers_; }
+    // Timers of what runs outside the app (other apps, the system's own services) on the device's
+    // clock; they go on while the app is suspended.
+    Timers& deviceTimers() { return *deviceTimers_; }
     Transitions& transitions() { return *transitions_; }
     TouchDispatcher& touches() { return *touches_; }
     ErrorGuard& errors() { return errors_; }
@@ -101,6 +118,9 @@ public:
 
     // --- events (every listener runs guarded) ---
     Connection addFrameListener(std::function<void(const FrameEvent&)> listener);
+    // Every step, the app suspended or not, after the app's frame event: for what the device shows
+    // over the app (its event carries the device's time).
+    Connection addDeviceFrameListener(std::function<void(const FrameEvent&)> listener);
     // Touches that no display object takes.
     Connection addTouchListener(std::function<bool(const TouchEvent&)> listener);
     // A key listener returns true to take the key; the first that does ends the offer.
@@ -127,8 +147,10 @@ public:
     // --- configuration, device and files ---
     const AppConfig& appConfig() const { return app_; }
     const DeviceProfile& device() const { return device_; }
-    std::optional<bool> networkConnected() const { return device_.networkConnected; }
+    std::optional<bool> networkConnected() const { return network_.connected(); }
     void setNetworkConnected(std::optional<bool> connected);
+    // What the stand-ins of the outside services consult; change it through setNetworkConnected.
+    NetworkReachability& network() { return network_; }
     const std::optional<nlohmann::json>& launchArgs() const { return launchArgs_; }
     // The path of a file of the app's resources or documents (an absolute name stays as it is).
     std::string pathForFile(const std::string& name, Directory directory = Directory::Resources) const;
@@ -145,14 +167,19 @@ public:
 
 private:
     void runPosted();
+    void releaseSuspension();
 
     DeviceProfile device_;
+    NetworkReachability network_;
     AppConfig app_;
     std::string resourceDir_, documentsDir_;
     std::optional<nlohmann::json> launchArgs_;
     std::optional<double> clockStart_;
     double nowMs_ = 0;
+    double deviceNowMs_ = 0;
     uint64_t frames_ = 0;
+    int suspensions_ = 0;
+    std::shared_ptr<std::function<void()>> release_; // what each Suspension calls once
     bool renderedLast_ = false;
 
     ErrorGuard errors_;
@@ -161,13 +188,13 @@ private:
     std::unique_ptr<SystemServices> system_;
     std::unique_ptr<Stage> stage_;
     std::unique_ptr<Timers> timers_;
+    std::unique_ptr<Timers> deviceTimers_;
     std::unique_ptr<Transitions> transitions_;
     std::unique_ptr<TouchDispatcher> touches_;
     std::unique_ptr<SceneManager> scenes_;
-    Signal<const FrameEvent&> frame_;
+    Signal<const FrameEvent&> frame_, deviceFrame_;
     ListenerChain<KeyEvent> keys_;
     Signal<const SystemEvent&> system_events_;
-    Signal<std::optional<bool>> network_;
 
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;

@@ -90,7 +90,8 @@ OptionParser::OptionParser() {
     builtIn("--language", "CODE", "device language, e.g. en, fr, es, pt (default en)");
     builtIn("--screen", "WIDTHxHEIGHT", "screen size in pixels, also the window size (default 360x640)");
     builtIn("--safe-top", "PIXELS", "pixels at the top hidden under the status bar or notch (default 0)");
-    builtIn("--offline", "", "report the network as not connected");
+    builtIn("--offline", "", "start with the network not connected: every remote is unreachable");
+    builtIn("--online-at", "MS", "start offline and bring the network back MS into the run");
     builtIn("--device-id", "ID", "the device's id");
     builtIn("--documents", "DIR",
             "documents folder (default ~/.local/share/plinkora; headless: a fresh temporary folder)");
@@ -213,6 +214,11 @@ ParseResult OptionParser::parse(const std::vector<std::string>& args) const {
             if (!px) return bad("a whole number of pixels");
             ov.safeTop = int(*px);
         } else if (name == "--offline") {
+            ov.offline = true;
+        } else if (name == "--online-at") {
+            auto ms = wholeNumber(value, 0, int64_t(1) << 40);
+            if (!ms) return bad("a whole number of milliseconds");
+            o.onlineAtMs = *ms;
             ov.offline = true;
         } else if (name == "--device-id") {
             if (value.empty()) return bad("a device id");

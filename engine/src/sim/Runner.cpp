@@ -80,6 +80,7 @@ struct ScriptPlayer {
     static constexpr double kEpsilon = 1e-6;
 
     // Touches and keys due by `now`, in order; a shot waits until the frame after it has been drawn.
+    // `now` is the device's time, so a script also taps and shoots what covers a suspended app.
     template <typename Deliver> void deliverInput(double now, Deliver&& deliver) {
         playDue(now, false, deliver);
     }
@@ -139,7 +140,7 @@ public:
         int code = kExitOk;
         {
             Runtime runtime(std::move(config));
-            log_.setClock([&runtime] { return runtime.now(); });
+            log_.setClock([&runtime] { return runtime.deviceNow(); });
             Session session(runtime, options_, log_);
             code = play(runtime, session);
             session.releaseKept();
@@ -191,6 +192,13 @@ private:
     }
 
     int play(Runtime& runtime, Session& session) {
+        // The device's own doing: it goes on whatever the app does, suspended or not.
+        Timer online;
+        if (options_.onlineAtMs)
+            online = runtime.deviceTimers().performWithDelay(double(*options_.onlineAtMs), [this, &runtime] {
+                log_.write("system", "network", {{"connected", true}});
+                runtime.setNetworkConnected(true);
+            });
         runtime.errors().run([&] {
             if (game_.main) game_.main(session);
         });
@@ -249,10 +257,10 @@ private:
     void headlessLoop(Runtime& runtime) {
         const auto frames = int64_t(std::ceil(double(options_.runForMs) / runtime.frameMs() - 1e-9));
         for (int64_t i = 0; i < frames && !quit_ && !runtime.stopped(); ++i) {
-            script_.deliverInput(runtime.now(), [&](const ScriptAction& a) { deliver(runtime, a); });
+            script_.deliverInput(runtime.deviceNow(), [&](const ScriptAction& a) { deliver(runtime, a); });
             if (quit_ || runtime.stopped()) break;
             runtime.step();
-            script_.takeShots(runtime.now(), [&](const ScriptAction& a) { shoot(runtime, a); });
+            script_.takeShots(runtime.deviceNow(), [&](const ScriptAction& a) { shoot(runtime, a); });
         }
     }
 
@@ -275,7 +283,7 @@ private:
                 if (Clock::now() + std::chrono::milliseconds(1) > due) break;
             }
             if (quit_ || runtime.stopped()) break;
-            script_.deliverInput(runtime.now(), [&](const ScriptAction& a) { deliver(runtime, a); });
+            script_.deliverInput(runtime.deviceNow(), [&](const ScriptAction& a) { deliver(runtime, a); });
 
             std::this_thread::sleep_until(due);
             const auto now = Clock::now();
@@ -284,7 +292,7 @@ private:
             // A suspended app gets no frames; a stall (a debugger, a dragged window) is not replayed.
             if (suspended) continue;
             runtime.advance(std::min(elapsed, 100.0));
-            script_.takeShots(runtime.now(), [&](const ScriptAction& a) { shoot(runtime, a); });
+            script_.takeShots(runtime.deviceNow(), [&](const ScriptAction& a) { shoot(runtime, a); });
         }
     }
 
@@ -308,11 +316,11 @@ private:
             break;
         case Kind::Suspend:
             suspended = true;
-            runtime.systemEvent(SystemEvent{SystemEventType::ApplicationSuspend});
+            minimised_ = runtime.suspend();
             break;
         case Kind::Resume:
             suspended = false;
-            runtime.systemEvent(SystemEvent{SystemEventType::ApplicationResume});
+            minimised_.reset();
             break;
         case Kind::Resized:
         case Kind::Exposed:
@@ -339,6 +347,7 @@ private:
     std::string documents_;
     PlatformLog log_;
     std::unique_ptr<SdlDisplay> display_;
+    Suspension minimised_; // held while the window is minimised
     bool quit_ = false;
 };
 

@@ -95,13 +95,21 @@ bool SimulatedAdNetwork::drawFill(AdKind kind) {
     return draw < rate;
 }
 
+bool SimulatedAdNetwork::online() const {
+    return !host_.network || host_.network->reachable();
+}
+
 void SimulatedAdNetwork::load(const std::string& slot, AdKind kind) {
     Slot& s = slots_[slot];
     if (s.state != State::Empty) return;
     s.kind = kind;
     s.state = State::Loading;
-    const bool fills = drawFill(kind);
-    after(behaviour_.of(kind).loadDelayMs, [this, slot, kind, fills] {
+    // The draw is made whatever the network, so that the fills after a reconnection stay the seed's.
+    const bool filled = drawFill(kind);
+    const bool sent = online();
+    after(behaviour_.of(kind).loadDelayMs, [this, slot, kind, filled, sent] {
+        // A request that could not leave, or whose answer could not come back, brings no ad.
+        const bool fills = filled && sent && online();
         Slot& s = slots_[slot];
         s.state = fills ? State::Loaded : State::Empty;
         emit(fills ? SlotEvent::What::Loaded : SlotEvent::What::LoadFailed, slot, kind);

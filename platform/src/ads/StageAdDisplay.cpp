@@ -46,7 +46,7 @@ StageAdDisplay::StageAdDisplay(engine::Runtime& runtime) : runtime_(runtime) {
     bannerGroup_ = engine::newGroup(*layer_);
     fullscreenGroup_ = engine::newGroup(*layer_);
     // Dialogs and bars are put on the root after this layer was; an ad still covers them.
-    frame_ = runtime_.addFrameListener([this](const engine::FrameEvent&) { keepOnTop(); });
+    frame_ = runtime_.addDeviceFrameListener([this](const engine::FrameEvent&) { keepOnTop(); });
 }
 
 StageAdDisplay::~StageAdDisplay() {
@@ -105,6 +105,7 @@ void StageAdDisplay::drawBanner() {
 }
 
 void StageAdDisplay::showFullscreen(const FullscreenView& view, FullscreenControls controls) {
+    if (!appAway_.holding()) appAway_ = runtime_.suspend();
     view_ = view;
     controls_ = std::move(controls);
     keepOnTop();
@@ -121,6 +122,7 @@ void StageAdDisplay::hideFullscreen() {
     view_.reset();
     controls_ = {};
     fullscreenGroup_->removeAll();
+    appAway_.reset();
 }
 
 void StageAdDisplay::drawFullscreen() {

@@ -33,8 +33,14 @@ std::string_view severityName(Severity severity) {
     return "Error";
 }
 
-AnalyticsSdk::AnalyticsSdk(engine::sim::PlatformLog& log, std::string appVersion)
-    : log_(log), appVersion_(std::move(appVersion)) {}
+AnalyticsSdk::AnalyticsSdk(engine::sim::PlatformLog& log, std::string appVersion,
+                           const engine::NetworkReachability* network)
+    : log_(log), appVersion_(std::move(appVersion)), network_(network) {
+    if (network_)
+        networkBack_ = network_->addListener([this](std::optional<bool>) {
+            if (network_->reachable()) sendQueued();
+        });
+}
 
 void AnalyticsSdk::configureAutoDetectAppVersion(bool enabled) {
     detectVersion_ = enabled;
@@ -50,16 +56,28 @@ void AnalyticsSdk::initialize(const std::string& gameKey, const std::string& gam
     initialized_ = initialized_ || accepted;
 }
 
+void AnalyticsSdk::add(const char* call, json details) {
+    if (!initialized_) {
+        details["dropped"] = "not initialized";
+    } else if (network_ && !network_->reachable()) {
+        details["queued"] = "offline";
+        ++queued_;
+    }
+    log_.write(kSource, call, details);
+}
+
+void AnalyticsSdk::sendQueued() {
+    if (queued_ == 0) return;
+    log_.write(kSource, "sendQueued", {{"events", queued_}});
+    queued_ = 0;
+}
+
 void AnalyticsSdk::addDesignEvent(const std::string& eventId) {
-    json details = {{"eventId", eventId}};
-    if (!initialized_) details["dropped"] = "not initialized";
-    log_.write(kSource, "addDesignEvent", details);
+    add("addDesignEvent", {{"eventId", eventId}});
 }
 
 void AnalyticsSdk::addErrorEvent(Severity severity, const std::string& message) {
-    json details = {{"severity", severityName(severity)}, {"message", message}};
-    if (!initialized_) details["dropped"] = "not initialized";
-    log_.write(kSource, "addErrorEvent", details);
+    add("addErrorEvent", {{"severity", severityName(severity)}, {"message", message}});
 }
 
 } // namespace platform::analytics

@@ -72,7 +72,7 @@ void GameSide::deliver(const std::string& idText, const nlohmann::json& answer) 
 
 Link::Link(const ClientOptions& options, ToGame toGame, asio::io_context& io)
     : options_(options), toGame_(std::move(toGame)), io_(io), wake_(io), retry_(io),
-      tls_(ssl::context::tls_client), random_(std::random_device{}()) {
+      tls_(ssl::context::tls_client), random_(std::random_device{}()), reachable_(options.networkReachable) {
     url_ = parseUrl(options_.url);
     if (url_ && url_->tls) {
         tls_.set_verify_mode(ssl::verify_peer);
@@ -106,6 +106,13 @@ void Link::stop() {
     retry_.cancel();
     wake_.cancel();
     if (abortActive_) abortActive_();
+}
+
+void Link::setReachable(bool reachable) {
+    if (reachable == reachable_) return;
+    reachable_ = reachable;
+    if (!reachable && abortActive_) abortActive_();
+    retry_.cancel(); // the loop looks again at once
 }
 
 void Link::log(std::string line) {
@@ -153,6 +160,14 @@ awaitable<void> Link::run() {
     }
     int attempt = 0;
     while (!stopping_) {
+        if (!reachable_) {
+            log("no network: waiting for it to come back");
+            retry_.expires_at(asio::steady_timer::time_point::max());
+            boost::system::error_code ec;
+            co_await retry_.async_wait(asio::redirect_error(use_awaitable, ec));
+            attempt = 0;
+            continue;
+        }
         bool wasReady = false;
         try {
             if (url_->tls)
@@ -296,6 +311,10 @@ void Client::update() {
         asio::post(impl_->io, [link = impl_->link, id] { link->forget(id); });
         if (callback) callback(protocol::errorAnswer(protocol::kErrTimeout));
     }
+}
+
+void Client::setNetworkReachable(bool reachable) {
+    asio::post(impl_->io, [link = impl_->link, reachable] { link->setReachable(reachable); });
 }
 
 bool Client::available() const {

@@ -77,6 +77,8 @@ public:
     // A request whose callback has run: if it has not left yet, it never will.
     void forget(uint64_t id);
     void stop();
+    // Without a network the connection goes and no attempt is made; with it back, one starts at once.
+    void setReachable(bool reachable);
 
 private:
     struct Outgoing {
@@ -247,6 +249,7 @@ private:
     std::minstd_rand random_;
     bool stopping_ = false;
     bool lastReported_ = false;
+    bool reachable_ = true;
 };
 
 } // namespace platform::backend::detail

@@ -11,10 +11,11 @@ void GameCenter::init(Listener listener) {
     clock_.logCall("init");
     const auto outcome = clock_.behaviour().outcome;
     // Game Center reports no errors of its own: a player who is not signed in is asked to, and a
-    // player who never signs in simply never arrives.
-    const bool signedIn = outcome != SignInOutcome::FailAtInit && outcome != SignInOutcome::FailAtLogin &&
-                          outcome != SignInOutcome::Cancelled;
-    if (!signedIn) clock_.answerLater(listener, {{"type", "showSignIn"}});
+    // player who never signs in simply never arrives. Offline it cannot reach its server: the
+    // player stays unauthenticated and no sign-in sheet can be offered.
+    const bool signedIn = !clock_.offline() && outcome != SignInOutcome::FailAtInit &&
+                          outcome != SignInOutcome::FailAtLogin && outcome != SignInOutcome::Cancelled;
+    if (!signedIn && !clock_.offline()) clock_.answerLater(listener, {{"type", "showSignIn"}});
     clock_.answerLater(std::move(listener), {{"type", "init"}, {"data", signedIn}});
 }
 
@@ -25,7 +26,8 @@ void GameCenter::request(const std::string& name, Listener listener) {
     if (outcome == SignInOutcome::FailAtInit || outcome == SignInOutcome::FailAtLogin ||
         outcome == SignInOutcome::Cancelled)
         return; // no signed-in player to give
-    if (outcome == SignInOutcome::FailAtProfile) {
+    // An unauthenticated player, or one whose details cannot be fetched, comes without them.
+    if (outcome == SignInOutcome::FailAtProfile || clock_.offline()) {
         clock_.answerLater(std::move(listener), {{"type", "loadLocalPlayer"}});
         return;
     }

@@ -19,8 +19,21 @@ void GooglePlayGames::init(Listener listener) {
         clock_.answerLater(std::move(listener), {{"name", "init"}, {"isError", false}});
 }
 
+namespace {
+
+// What the services answer when they cannot reach Google's servers (their status NETWORK_ERROR).
+json networkError(const char* name) {
+    return {{"name", name}, {"isError", true}, {"errorCode", 7}, {"errorMessage", "network error"}};
+}
+
+} // namespace
+
 void GooglePlayGames::login(bool userInitiated, Listener listener) {
     clock_.logCall("login", {{"userInitiated", userInitiated}});
+    if (clock_.offline()) {
+        clock_.answerLater(std::move(listener), networkError("login"));
+        return;
+    }
     switch (clock_.behaviour().outcome) {
     case SignInOutcome::FailAtLogin:
         clock_.answerLater(
@@ -39,10 +52,8 @@ void GooglePlayGames::login(bool userInitiated, Listener listener) {
 
 void GooglePlayGames::loadPlayers(Listener listener) {
     clock_.logCall("players.load", {{"localPlayer", true}});
-    if (clock_.behaviour().outcome == SignInOutcome::FailAtProfile) {
-        clock_.answerLater(
-            std::move(listener),
-            {{"name", "load"}, {"isError", true}, {"errorCode", 7}, {"errorMessage", "network error"}});
+    if (clock_.offline() || clock_.behaviour().outcome == SignInOutcome::FailAtProfile) {
+        clock_.answerLater(std::move(listener), networkError("load"));
         return;
     }
     json player = {{"name", clock_.behaviour().displayName}, {"id", "g-sim-player"}};

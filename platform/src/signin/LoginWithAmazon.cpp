@@ -32,7 +32,9 @@ void LoginWithAmazon::init(Listener listener) {
 void LoginWithAmazon::login() {
     clock_.logCall("login");
     const auto outcome = clock_.behaviour().outcome;
-    if (outcome == SignInOutcome::FailAtLogin)
+    if (clock_.offline())
+        answer(failure("login", "the network is not available"));
+    else if (outcome == SignInOutcome::FailAtLogin)
         answer(failure("login", "authorization failed"));
     else if (outcome == SignInOutcome::Cancelled)
         answer(failure("login", "the user cancelled the login"));
@@ -42,6 +44,10 @@ void LoginWithAmazon::login() {
 
 void LoginWithAmazon::fetchUserProfile() {
     clock_.logCall("fetchUserProfile");
+    if (clock_.offline()) {
+        answer(failure("fetchUserProfile", "the network is not available"));
+        return;
+    }
     if (clock_.behaviour().outcome == SignInOutcome::FailAtProfile) {
         answer(failure("fetchUserProfile", "the profile could not be read"));
         return;

@@ -11,6 +11,10 @@ StandInClock::StandInClock(std::string source, engine::Runtime& runtime, engine:
                            SignInBehaviour behaviour)
     : source_(std::move(source)), runtime_(runtime), log_(log), behaviour_(std::move(behaviour)) {}
 
+bool StandInClock::offline() const {
+    return !runtime_.network().reachable();
+}
+
 void StandInClock::logCall(const std::string& call, const nlohmann::json& details) {
     log_.write(source_, call, details);
 }

@@ -21,6 +21,11 @@ SimulatedStoreReview::~SimulatedStoreReview() {
 
 void SimulatedStoreReview::init(Callback callback) {
     callback_ = std::move(callback);
+    // The prompt comes from the store's server: offline the request fails and it never gets ready.
+    if (!runtime_.network().reachable()) {
+        if (log_) log_->write(kSource, "init", {{"error", "the network is not available"}});
+        return;
+    }
     if (log_) log_->write(kSource, "init");
     // A phone's service answers later, never inside the start call.
     std::weak_ptr<bool> alive = alive_;

@@ -9,6 +9,7 @@
 
 #include "GameFixture.hpp"
 #include "engine/Sprite.hpp"
+#include "engine/Text.hpp"
 #include "engine/sim/Runner.hpp"
 #include "game/game.hpp"
 #include "game/helpers/overlay.hpp"
@@ -98,10 +99,11 @@ std::string shotsDir(const std::string& name) {
 int runGame(const std::string& device, const adstest::Folder& folder, const std::string& shots, Seen& seen,
             std::function<void(game::Context&)> adjust = {}) {
     folder.write("script.txt",
-                 "5800 shot menu-banner\n9100 shot game-interstitial\n12600 shot rewarded-video\n");
+                 "5800 shot menu-banner\n9100 shot game-interstitial\n14600 shot rewarded-video\n");
+    // The interstitial holds the game for its 2 s, so the rewarded video comes 2 s later on the device.
     const int code = engine::sim::run({"--headless",
                                        "--run-for",
-                                       "13000",
+                                       "15000",
                                        "--device",
                                        device,
                                        "--screen",
@@ -200,4 +202,78 @@ TEST(AdsEndToEnd, SimulatorShowsAppodealsBannerAndInterstitial) {
         if (r["details"]["phase"] == "playbackBegan") playing = true;
     EXPECT_TRUE(playing);
     EXPECT_GT(std::filesystem::file_size(shotsDir("simulator") + "/rewarded-video.png"), 0u);
+}
+
+TEST(AdsEndToEnd, ATimedGameUnderAnInterstitialLosesNoTimeToIt) {
+    adstest::Folder folder;
+    std::vector<std::pair<std::string, double>> appEvents; // suspend and resume, on the device's clock
+    std::optional<std::string> shownAfterTheAd;            // the seconds left at the first frame after it
+    int64_t secondsAtTheTap = -1;
+    auto ads = std::make_shared<game::SimulatedAds>();
+    engine::sim::GameEntry entry;
+    entry.name = "plinkora-ads-test";
+    entry.addFlags = [ads](engine::sim::OptionParser& parser) { ads->registerFlags(parser); };
+    entry.main = [&](engine::sim::Session& session) {
+        game::StartupOptions options;
+        options.factories.ads = ads->factory(session);
+        auto main = std::make_shared<game::Main>(session.runtime, std::move(options));
+        auto& rt = session.runtime;
+        auto& ctx = main->context();
+        auto scene = [&rt] { return dynamic_cast<game::GameScene*>(rt.scenes().getScene("game")); };
+        auto kept = std::make_shared<std::vector<std::shared_ptr<void>>>();
+        auto timers = std::make_shared<std::vector<engine::Timer>>();
+        timers->push_back(rt.performWithDelay(6000, [&ctx] {
+            ctx.utils.changeScene("game", nlohmann::json{{"gameType", "matchGame"}});
+        }));
+        timers->push_back(rt.performWithDelay(7000, [scene] {
+            if (auto* s = scene()) s->showEndMatchScreen();
+        }));
+        timers->push_back(rt.performWithDelay(8000, [&, scene, pending = timers.get()] {
+            ASSERT_TRUE(ctx.overlay->isShowing() && ctx.overlay->dismissButton());
+            const auto b = ctx.overlay->dismissButton()->contentBounds();
+            const float x = (b.xMin + b.xMax) / 2, y = (b.yMin + b.yMax) / 2;
+            if (auto* s = scene()) secondsAtTheTap = s->loop().gameSeconds;
+            tap(rt, x, y, engine::TouchPhase::Began);
+            pending->push_back(
+                rt.performWithDelay(50, [&rt, x, y] { tap(rt, x, y, engine::TouchPhase::Ended); }));
+        }));
+        auto resumed = std::make_shared<bool>(false);
+        kept->push_back(std::make_shared<engine::ScopedConnection>(
+            rt.addSystemListener([&appEvents, &rt, resumed](const engine::SystemEvent& e) {
+                if (e.type == engine::SystemEventType::ApplicationSuspend)
+                    appEvents.emplace_back("suspend", rt.deviceNow());
+                if (e.type == engine::SystemEventType::ApplicationResume) {
+                    appEvents.emplace_back("resume", rt.deviceNow());
+                    *resumed = true;
+                }
+            })));
+        kept->push_back(std::make_shared<engine::ScopedConnection>(
+            rt.addFrameListener([&shownAfterTheAd, scene, resumed](const engine::FrameEvent&) {
+                if (*resumed && !shownAfterTheAd)
+                    if (auto* s = scene()) shownAfterTheAd = s->starNumberLabel()->text();
+            })));
+        session.keep(main);
+        session.keep(timers);
+        session.keep(kept);
+    };
+    const int code = engine::sim::run(
+        {"--headless", "--run-for", "16000", "--screen", "320x480", "--documents", folder.file("documents"),
+         "--platform-log", folder.file("platform.log"), "--clock-start", "1700000000", "--ads-start-delay",
+         "300", "--ads-load-delay", "400", "--ads-auto-close", "6000"},
+        entry);
+    ASSERT_EQ(code, engine::sim::kExitOk);
+    const auto log = readLog(folder.file("platform.log"));
+
+    // The timed game had been running before the dialog, so its timer was going.
+    EXPECT_LT(secondsAtTheTap, 60);
+    const auto inter = callsOf(log, "appodeal", "show", "interstitial");
+    ASSERT_EQ(inter.size(), 1u);
+    // The ad took the screen from the game for its 6 s, and gave it back.
+    ASSERT_EQ(appEvents.size(), 2u);
+    EXPECT_EQ(appEvents[0].first, "suspend");
+    EXPECT_NEAR(appEvents[0].second, inter[0]["timeMs"].get<double>(), 1e-6);
+    EXPECT_EQ(appEvents[1].first, "resume");
+    EXPECT_NEAR(appEvents[1].second - appEvents[0].second, 6000, 20);
+    // The new game, started as the ad went up, still has all of its 60 seconds.
+    EXPECT_EQ(shownAfterTheAd, "60");
 }

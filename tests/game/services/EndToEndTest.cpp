@@ -3,6 +3,7 @@
 // the device authentication to a posted score on the leaderboard, the timed game, and a message
 // pushed by the service.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -263,4 +264,45 @@ TEST(EndToEnd, TheBackendFlagTakesEmbeddedNoneOrAWebsocketAddress) {
         const auto parsed = parser.parse(std::vector<std::string>{"--backend", c.value});
         EXPECT_EQ(!parsed.error, c.accepted) << c.value;
     }
+}
+
+TEST(EndToEnd, OfflineTheSplashWaitsForTheTimerAndTheNetworksReturnBringsTheAuthenticationAndLists) {
+    hubtest::TempDir dir;
+    GameRun run;
+    std::string userIdWhileOffline = "unset";
+    bool listsWhileOffline = true;
+    run.steps = {{7900, [&](game::Context& ctx) {
+                      userIdWhileOffline = ctx.utils.userId;
+                      listsWhileOffline = ctx.utils.data.contains("leaderboard");
+                  }}};
+    ASSERT_EQ(
+        run.play({"--device", "android", "--online-at", "8000", "--platform-log", dir.file("platform.log")},
+                 12000, dir),
+        engine::sim::kExitOk);
+
+    // Nothing answered: the start-up timer took the splash to the menu, with its announcement.
+    EXPECT_NEAR(run.menuAt(), 5000, 20);
+    ASSERT_EQ(run.initErrors(), 1u);
+    EXPECT_NEAR(run.seen.events[0].first, 5000, 20);
+    EXPECT_TRUE(userIdWhileOffline.empty());
+    EXPECT_FALSE(listsWhileOffline);
+
+    // Google Play could not sign in offline, so the device waited to be known under a made-up name,
+    // and was once the network came back; the leaderboards followed.
+    ASSERT_TRUE(run.seen.player);
+    EXPECT_THAT(run.seen.player->displayName, testing::MatchesRegex("[^0-9]+[1-9][0-9]{0,2}"));
+    EXPECT_FALSE(run.seen.userId.empty());
+    ASSERT_TRUE(run.seen.data.contains("leaderboard"));
+    EXPECT_TRUE(run.seen.data["leaderboard"].contains("top_score"));
+    EXPECT_TRUE(run.seen.data["leaderboard"].contains("match_game"));
+    EXPECT_EQ(run.initErrors(), 1u); // the authentication did not time out
+
+    std::ifstream in(dir.file("platform.log"));
+    std::vector<json> signIn;
+    for (std::string line; std::getline(in, line);)
+        if (auto e = json::parse(line); e["source"] == "googlePlayGames" && e["call"] == "answer")
+            signIn.push_back(e);
+    ASSERT_EQ(signIn.size(), 2u); // the start, then the sign-in's network error
+    EXPECT_EQ(signIn[1]["details"]["name"], "login");
+    EXPECT_EQ(signIn[1]["details"]["errorCode"], 7);
 }

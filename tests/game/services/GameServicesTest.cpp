@@ -128,6 +128,28 @@ TEST(GameServices, OutcomesOfEachService) {
     }
 }
 
+TEST(GameServices, OfflineEveryServiceFailsWhereItNeedsItsServer) {
+    const struct {
+        const char* platform;
+        const char* vendor;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"android", "comandroidvending", {"init/ok", "-/error"}}, // the start is the phone's own
+        {"ios", "none", {"-/error"}},                             // a player without details
+        {"amazon", "comamazonvenezia", {"login/error"}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.runtime.setNetworkConnected(false);
+        testing::internal::CaptureStdout();
+        f.module.init(c.platform, c.vendor);
+        f.runtime.runFor(5000);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(f.summary(), c.records) << c.platform;
+        EXPECT_EQ(f.module.displayName(), "") << c.platform;
+    }
+}
+
 TEST(GameServices, GooglePlaySignsInOnceAndPrintsEveryEvent) {
     Fixture f;
     testing::internal::CaptureStdout();

@@ -24,6 +24,8 @@ struct Options {
     DeviceProfile profile;             // what the engine reports about the device
     std::optional<std::string> documentsDir;
     std::optional<std::string> platformLogFile;
+    // The network comes back this long into the run (on the device's clock); the run starts offline.
+    std::optional<int64_t> onlineAtMs;
     bool debug = false;
     bool help = false;
 };

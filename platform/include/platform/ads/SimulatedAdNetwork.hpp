@@ -1,7 +1,8 @@
 // The simulated ad network every SDK stand-in is built on: it starts after a delay, loads ads into
 // named slots (an ad type, a placement id or a handle, as the SDK names them), fills them by the
 // run's fill rates from a seeded generator, shows them on the AdDisplay, plays rewarded videos to
-// their reward, and reports each of these steps to the SDK facade that owns it. The facade turns the
+// their reward, and reports each of these steps to the SDK facade that owns it. While the device is
+// offline no load brings an ad, as a request that cannot leave the phone brings none. The facade turns the
 // reports into its own vocabulary. Owned by its facade for the run; every call it schedules is
 // dropped once it is gone.
 #pragma once
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/NetworkReachability.hpp"
 #include "engine/sim/PlatformLog.hpp"
 #include "platform/ads/AdBehaviour.hpp"
 #include "platform/ads/AdDisplay.hpp"
@@ -30,6 +32,7 @@ struct AdNetworkHost {
     AdDisplay& display;
     engine::sim::PlatformLog* log = nullptr; // null: nothing is logged
     AdSimSettings settings;
+    const engine::NetworkReachability* network = nullptr; // null: always reachable
 };
 
 struct SlotEvent {
@@ -96,6 +99,7 @@ private:
     };
 
     bool drawFill(AdKind kind);
+    bool online() const;
     void emit(SlotEvent::What what, const std::string& slot, AdKind kind, bool completed = false);
     bool showFullscreen(const std::string& slot, Slot& s);
     void tickVideo(uint64_t id);

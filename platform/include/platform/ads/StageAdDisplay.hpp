@@ -1,8 +1,9 @@
 // The ad display of a run with a stage: one group on the stage's root, kept above everything else
 // the game puts there (dialogs and bars included), holding the banner at the bottom (or top) of the
-// screen and the full-screen ad over the whole screen, which takes every touch while it is up.
-// Owned by whoever owns the ad networks, inside the Runtime's life; its group leaves the stage with
-// it.
+// screen and the full-screen ad over the whole screen, which takes every touch while it is up. As
+// on a phone, where the ad is another app in front of the game, the game is suspended while a
+// full-screen ad is up and resumes as it closes, before the network reports the close. Owned by whoever owns
+// the ad networks, inside the Runtime's life; its group leaves the stage with it.
 #pragma once
 
 #include <map>
@@ -54,6 +55,7 @@ private:
     uint64_t bannerOrder_ = 0;
     std::optional<FullscreenView> view_;
     FullscreenControls controls_;
+    engine::Suspension appAway_; // held while a full-screen ad is up
 };
 
 } // namespace platform::ads

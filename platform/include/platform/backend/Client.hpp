@@ -1,10 +1,11 @@
 // The game's client of the game-backend service: one websocket connection (ws:// or wss://, the
 // latter verified against the system's certificate store) that proves the API key and secret in its
 // handshake, reconnects by itself with backoff, queues requests while down and answers each request
-// exactly once. Network I/O runs on a thread the client owns; every callback (availability, pushed
-// messages, answers, log lines) is handed to the game thread through `post` and runs there.
-// Owned by the game-side backend module for the run; destroying it closes the connection and drops
-// the callbacks of requests still unanswered, uncalled.
+// exactly once. While the device reports no network it makes no attempt (and drops a connection it
+// has); when the network comes back it connects at once. Network I/O runs on a thread the client owns; every
+// callback (availability, pushed messages, answers, log lines) is handed to the game thread through `post`
+// and runs there. Owned by the game-side backend module for the run; destroying it closes the connection and
+// drops the callbacks of requests still unanswered, uncalled.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,7 @@ struct ClientOptions {
     std::function<void(const nlohmann::json& message)> onMessage;
     std::function<void(const std::string& line)> logger;
 
+    bool networkReachable = true; // at the start; later changes come through setNetworkReachable
     // From send, queue time included. A time-out that the service announces in its handshake takes
     // its place; every new connection's handshake decides again.
     int64_t requestTimeoutMs = 15000;
@@ -61,6 +63,9 @@ public:
 
     // Game thread, each frame: answers the requests whose time-out has passed.
     void update();
+
+    // Game thread: the device's network went away or came back.
+    void setNetworkReachable(bool reachable);
 
     bool available() const;           // as last reported to onAvailability
     std::size_t pendingCount() const; // requests whose callback has not run yet

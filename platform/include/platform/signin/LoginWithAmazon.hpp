@@ -1,7 +1,8 @@
 // Stand-in for Login with Amazon on an Amazon device: a start with the listener, a login and a
 // fetch of the user profile, each answered later on that listener by an event whose `phase` names
 // the step ("init", "login", "fetchUserProfile") and which carries `isError`; the profile answer
-// carries `userName` and `email`, an error answer `errorMessage`. Every call and answer goes to the
+// carries `userName` and `email`, an error answer `errorMessage`. Offline, the login and the fetch
+// fail. Every call and answer goes to the
 // platform log. Owned by the sign-in module for the run.
 #pragma once
 

@@ -1,5 +1,6 @@
-// The part the three sign-in stand-ins share: the run's platform log, the behaviour of the run and
-// answers that arrive later on the engine clock, never inside the call that asked for them. Each
+// The part the three sign-in stand-ins share: the run's platform log, the behaviour of the run,
+// whether the device is offline (a step that needs the service's server then fails), and answers
+// that arrive later on the engine clock, never inside the call that asked for them. Each
 // service owns one; an answer still waiting when its service goes is dropped with it.
 #pragma once
 
@@ -29,6 +30,7 @@ public:
                  SignInBehaviour behaviour);
 
     const SignInBehaviour& behaviour() const { return behaviour_; }
+    bool offline() const;
     // One line per call the app makes.
     void logCall(const std::string& call, const nlohmann::json& details = nlohmann::json::object());
     // Hands the event to the listener after the behaviour's delay, logging it as it goes.

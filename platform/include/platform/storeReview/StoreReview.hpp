@@ -2,8 +2,9 @@
 // the prompt is ready ({status "ready"}), and then told to show the prompt. The game scene makes
 // one when it offers the prompt and owns it until it offers the next one.
 // SimulatedStoreReview stands in for the phone's service in the desktop simulator: it writes each
-// call to the platform log and reports "ready" on the next engine step; in a window it also shows a
-// plain prompt above everything, which the player closes with its button.
+// call to the platform log and reports "ready" on the next engine step (offline, never: the request
+// for the prompt fails); in a window it also shows a plain prompt above everything, which the player
+// closes with its button.
 #pragma once
 
 #include <functional>
