@@ -36,6 +36,11 @@ public:
                   engine::Color tint) override {
         t_.drawQuad(tex, src, corners, tint);
     }
+    void fillQuad(const engine::Vec2 corners[4], engine::Color color) override { t_.fillQuad(corners, color); }
+    std::shared_ptr<engine::Texture> scaledTexture(const engine::Texture& texture, const engine::PixelRect& source, int width,
+                                               int height) override {
+        return t_.scaledTexture(texture, source, width, height);
+    }
     void setClip(std::optional<engine::PixelRect> clip) override { t_.setClip(clip); }
     void endFrame() override { t_.endFrame(); }
     engine::Bitmap readPixels() override { return t_.readPixels(); }

@@ -37,6 +37,11 @@ public:
                   Color tint) override {
         t_.drawQuad(texture, source, corners, tint);
     }
+    void fillQuad(const Vec2 corners[4], Color color) override { t_.fillQuad(corners, color); }
+    std::shared_ptr<Texture> scaledTexture(const Texture& texture, const PixelRect& source, int width,
+                                               int height) override {
+        return t_.scaledTexture(texture, source, width, height);
+    }
     void setClip(std::optional<PixelRect> clip) override { t_.setClip(clip); }
     void endFrame() override { t_.endFrame(); }
     Bitmap readPixels() override { return t_.readPixels(); }

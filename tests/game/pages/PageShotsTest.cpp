@@ -29,6 +29,11 @@ public:
                   engine::Color tint) override {
         b_.drawQuad(t, s, c, tint);
     }
+    void fillQuad(const engine::Vec2 corners[4], engine::Color color) override { b_.fillQuad(corners, color); }
+    std::shared_ptr<engine::Texture> scaledTexture(const engine::Texture& texture, const engine::PixelRect& source, int width,
+                                               int height) override {
+        return b_.scaledTexture(texture, source, width, height);
+    }
     void setClip(std::optional<engine::PixelRect> c) override { b_.setClip(c); }
     void endFrame() override { b_.endFrame(); }
     engine::Bitmap readPixels() override { return b_.readPixels(); }
