@@ -1,4 +1,5 @@
 #include "sdl/SdlRenderBackend.hpp"
+#include "sdl/SdlEvents.hpp"
 
 #include <SDL_image.h>
 
@@ -297,9 +298,7 @@ void SdlRenderBackend::endFrame() {
 }
 
 SDL_FRect SdlRenderBackend::fitInto(int windowWidth, int windowHeight) const {
-    const float scale = std::min(float(windowWidth) / float(width_), float(windowHeight) / float(height_));
-    const float w = float(width_) * scale, h = float(height_) * scale;
-    return {(float(windowWidth) - w) / 2, (float(windowHeight) - h) / 2, w, h};
+    return fitFrame(width_, height_, windowWidth, windowHeight);
 }
 
 void SdlRenderBackend::refresh() {

@@ -122,9 +122,10 @@ public:
         config.device = options_.profile;
         config.renderer = std::make_unique<BorrowedBackend>(display_->backend());
         std::string audioNote;
-        config.audio = openSdlAudio(audioNote);
+        config.audio = options_.headless ? silentSdlAudio() : openSdlAudio(audioNote);
         if (!audioNote.empty() && options_.debug)
             std::cerr << game_.name << ": running silent (" << audioNote << ")\n";
+        if (options_.debug) std::cerr << game_.name << ": renderer " << display_->rendererName() << "\n";
         config.system = std::make_unique<SimSystemServices>(log_, !options_.headless);
         config.resourceDirectory = PLINKORA_RESOURCE_DIR;
         config.documentsDirectory = documents_;
