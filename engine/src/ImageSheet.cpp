@@ -31,7 +31,11 @@ void Sprite::setFrame(int frame) {
 
 void Sprite::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     if (!sheet_ || !sheet_->hasFrame(frame_)) return;
-    auto entry = dc.ctx.image(dc.ctx.imagePath(sheet_->path(), true));
+    auto entry = image_.lock();
+    if (!entry) {
+        entry = dc.ctx.image(dc.ctx.imagePath(sheet_->path(), true));
+        image_ = entry;
+    }
     if (!entry || !entry->texture) return;
     const Texture& t = *entry->texture;
     // Frames are given on the 1x image; the texture may be the "@2x" one.
