@@ -1,6 +1,7 @@
 // The vector shapes of the display tree: rectangles, rounded rectangles (with a stroke), circles and
 // lines. They are drawn anti-aliased: each is rasterised at its size in pixels into a texture that
-// the stage caches by shape, size, colours and pixel scale. Made by the factories of Display.hpp.
+// the stage caches by shape, size, colours and pixel scale; a rectangle without a stroke is a plain
+// fill. Made by the factories of Display.hpp.
 #pragma once
 
 #include <cstdint>
