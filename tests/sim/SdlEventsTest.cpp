@@ -185,7 +185,7 @@ TEST(SdlWindow, AScreenLargerThanTheDesktopOpensScaledDownAndCentred) {
     const SDL_Rect window = engine::sdl::placeWindow(1080, 1920, desktop);
     const WindowGeometry geometry{window.w, window.h, engine::sdl::fitFrame(1080, 1920, window.w, window.h), 1080,
                                   1920};
-    const ContentArea area = ContentArea::forScreen(1080, 1920);
+    const ContentArea area{320, 569, 3.375f, 0, 0}; // the 1080 x 1920 screen's content
     const float zoom = float(window.h) / 1920;
     EventTranslator t;
     for (auto [cx, cy] : {std::pair{160.0f, 284.0f}, std::pair{20.0f, 40.0f}, std::pair{300.0f, 500.0f}}) {
