@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "engine/BorrowedRenderBackend.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/sim/SdlDisplay.hpp"
 #include "game/game.hpp"
@@ -17,33 +18,6 @@
 #include "game/menu.hpp"
 
 namespace {
-
-// The runtime owns its backend, the display owns the renderer behind it: lend it.
-class Lent final : public engine::RenderBackend {
-public:
-    explicit Lent(engine::RenderBackend& t) : t_(t) {}
-    engine::PixelSize outputSize() const override { return t_.outputSize(); }
-    std::shared_ptr<engine::Texture> loadImage(const std::string& p) override { return t_.loadImage(p); }
-    std::shared_ptr<engine::Texture> createTexture(const engine::Bitmap& b) override {
-        return t_.createTexture(b);
-    }
-    std::shared_ptr<engine::Texture> renderText(const engine::TextRequest& r) override {
-        return t_.renderText(r);
-    }
-    engine::PixelSize measureText(const engine::TextRequest& r) override { return t_.measureText(r); }
-    void beginFrame(engine::Color c) override { t_.beginFrame(c); }
-    void drawQuad(const engine::Texture& tex, const engine::PixelRect& src, const engine::Vec2 corners[4],
-                  engine::Color tint) override {
-        t_.drawQuad(tex, src, corners, tint);
-    }
-    void setClip(std::optional<engine::PixelRect> clip) override { t_.setClip(clip); }
-    void endFrame() override { t_.endFrame(); }
-    engine::Bitmap readPixels() override { return t_.readPixels(); }
-    bool savePng(const std::string& path) override { return t_.savePng(path); }
-
-private:
-    engine::RenderBackend& t_;
-};
 
 void BM_AnimatedGameFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -67,7 +41,7 @@ void BM_AnimatedGameFrame(benchmark::State& state) {
         engine::RuntimeConfig config;
         config.device.screenWidth = 1080;
         config.device.screenHeight = 1920;
-        config.renderer = std::make_unique<Lent>(display->backend());
+        config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
         config.resourceDirectory = PLINKORA_RESOURCE_DIR;
         config.documentsDirectory = documents.string();
         config.clockStartEpochSeconds = 1'700'000'000.0;

@@ -1,8 +1,10 @@
 // What one frame costs on the desktop's software renderer at 1080x1920: a scene of 60 sprites, 20
-// texts and 10 shapes drawn by the engine (update + render), the same textures drawn in the same
-// places by a bare SDL2 loop, and a frame in which nothing changed. The ratios are printed at the
-// end: engine/bare (goal at most 1.3) and unchanged/full (goal at most 0.05). With SIM_BENCH_SHOTS=DIR
-// set, one frame of each side is saved there, to see that both draw the same picture.
+// texts, 10 shapes and a few flat boxes drawn by the engine (update + render), the same picture drawn
+// by a bare SDL2 loop the plain way (flat boxes filled, every texture made once at the size it is
+// drawn and copied 1:1 at whole pixels), and a frame in which nothing changed. The ratios are printed
+// at the end: engine/bare (goal at most 1.3) and unchanged/full (goal at most 0.05). With
+// SIM_BENCH_SHOTS=DIR set, one frame of each side is saved there, to see that both draw the same
+// picture.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -25,16 +28,20 @@ namespace {
 using namespace engine;
 constexpr int kWidth = 1080, kHeight = 1920;
 
-// How each texture was made, and what the last frame drew, so the bare loop can do the same.
+// How each texture was made, and what the last frame drew, so the bare loop can draw the same.
 struct ImageRecipe {
     std::string path;
 };
 struct TextRecipe {
     TextRequest request;
 };
-using Recipe = std::variant<ImageRecipe, TextRecipe, Bitmap>;
+struct ScaledRecipe {
+    const Texture* from;
+    PixelRect source;
+};
+using Recipe = std::variant<ImageRecipe, TextRecipe, Bitmap, ScaledRecipe>;
 struct Draw {
-    const Texture* texture;
+    const Texture* texture; // null for a fill
     PixelRect source;
     Vec2 corners[4];
     Color tint;
@@ -61,9 +68,16 @@ public:
     }
     void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
                   Color tint) override {
-        Draw d{&texture, source, {corners[0], corners[1], corners[2], corners[3]}, tint};
-        frame.push_back(d);
+        frame.push_back(Draw{&texture, source, {corners[0], corners[1], corners[2], corners[3]}, tint});
         t_.drawQuad(texture, source, corners, tint);
+    }
+    void fillQuad(const Vec2 corners[4], Color color) override {
+        frame.push_back(Draw{nullptr, {}, {corners[0], corners[1], corners[2], corners[3]}, color});
+        t_.fillQuad(corners, color);
+    }
+    std::shared_ptr<Texture> scaledTexture(const Texture& texture, const PixelRect& source, int width,
+                                           int height) override {
+        return remember(t_.scaledTexture(texture, source, width, height), ScaledRecipe{&texture, source});
     }
     void setClip(std::optional<PixelRect> clip) override { t_.setClip(clip); }
     void endFrame() override { t_.endFrame(); }
@@ -163,6 +177,9 @@ struct EngineScene {
                 shape = newRect(stage.root(), x, y, 50, 30);
             shape->setFillColor(Color{0.7f, 0.4f + 0.05f * float(i), 0.3f, 0.9f});
         }
+        // A translucent panel over the sprites and an opaque bar, as screens put over a board.
+        newRect(stage.root(), 160, 300, 300, 300)->setFillColor(Color{0.5f, 0.5f, 0.5f, 0.2f});
+        newRect(stage.root(), 160, h - 20, 320, 40)->setFillColor(Color{0.2f, 0.5f, 0.3f, 1});
         runtime->step(); // loads and rasterises everything once
     }
 
@@ -179,13 +196,19 @@ EngineScene& engineScene() {
     return scene;
 }
 
-// The bare side: its own SDL software renderer and its own textures, made the same way.
+// The bare side: its own SDL software renderer, and its own textures made from the same sources the
+// plain way: each at the size it is drawn, once.
 struct BareScene {
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::map<const Texture*, SDL_Texture*> textures;
-    std::vector<std::pair<SDL_Texture*, Draw>> draws;
-    std::vector<bool> isSprite;
+    struct Step {
+        SDL_Texture* texture; // null: a fill
+        SDL_Rect where;
+        Color tint;
+        bool sprite;
+    };
+    std::vector<Step> steps;
+    std::vector<SDL_Texture*> textures;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;
     Color clear;
     float scale = 1;
@@ -199,14 +222,35 @@ struct BareScene {
         clear = engine.recorder->clear;
         scale = engine.runtime->stage().contentScale();
         for (const Draw& d : engine.recorder->frame) {
-            SDL_Texture*& t = textures[d.texture];
-            if (!t) t = make(engine.recorder->recipes.at(d.texture));
-            draws.emplace_back(t, d);
-            isSprite.push_back(std::holds_alternative<ImageRecipe>(engine.recorder->recipes.at(d.texture)));
+            const int x0 = int(std::lround(d.corners[0].x)), y0 = int(std::lround(d.corners[0].y));
+            const SDL_Rect where{x0, y0, int(std::lround(d.corners[2].x)) - x0,
+                                 int(std::lround(d.corners[2].y)) - y0};
+            if (!d.texture) {
+                steps.push_back({nullptr, where, d.tint, false});
+                continue;
+            }
+            PixelRect source = d.source;
+            const Recipe* recipe = &engine.recorder->recipes.at(d.texture);
+            if (auto* scaled = std::get_if<ScaledRecipe>(recipe)) {
+                source = scaled->source;
+                recipe = &engine.recorder->recipes.at(scaled->from);
+            }
+            SDL_Surface* original = load(*recipe);
+            SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, where.w, where.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            const SDL_Rect src{source.x, source.y, source.width, source.height};
+            SDL_SoftStretchLinear(original, &src, sized, nullptr);
+            SDL_FreeSurface(original);
+            SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, sized);
+            SDL_FreeSurface(sized);
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(t, Uint8(d.tint.r * 255), Uint8(d.tint.g * 255), Uint8(d.tint.b * 255));
+            SDL_SetTextureAlphaMod(t, Uint8(d.tint.a * 255));
+            textures.push_back(t);
+            steps.push_back({t, where, d.tint, std::holds_alternative<ImageRecipe>(*recipe)});
         }
     }
     ~BareScene() {
-        for (auto& [k, t] : textures)
+        for (SDL_Texture* t : textures)
             SDL_DestroyTexture(t);
         for (auto& [k, f] : fonts)
             TTF_CloseFont(f);
@@ -215,49 +259,47 @@ struct BareScene {
         TTF_Quit();
     }
 
-    SDL_Texture* make(const Recipe& recipe) {
-        SDL_Texture* t = nullptr;
+    // The texture's source pixels as a 32-bit ARGB surface.
+    SDL_Surface* load(const Recipe& recipe) {
+        SDL_Surface* s = nullptr;
         if (auto* image = std::get_if<ImageRecipe>(&recipe)) {
-            t = IMG_LoadTexture(renderer, image->path.c_str());
+            s = IMG_Load(image->path.c_str());
         } else if (auto* text = std::get_if<TextRecipe>(&recipe)) {
             const TextRequest& r = text->request;
             const std::string file = r.fontFile.empty() ? sim::defaultFontPath() : r.fontFile;
             const int size = std::max(1, int(std::lround(r.pixelSize)));
             TTF_Font*& font = fonts[{file, size}];
             if (!font) font = TTF_OpenFont(file.c_str(), size);
-            SDL_Surface* s = r.wrapWidth > 0
-                                 ? TTF_RenderUTF8_Blended_Wrapped(font, r.utf8.c_str(), {255, 255, 255, 255},
-                                                                  Uint32(r.wrapWidth))
-                                 : TTF_RenderUTF8_Blended(font, r.utf8.c_str(), {255, 255, 255, 255});
-            t = SDL_CreateTextureFromSurface(renderer, s);
-            SDL_FreeSurface(s);
+            s = r.wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, r.utf8.c_str(), {255, 255, 255, 255},
+                                                                 Uint32(r.wrapWidth))
+                                : TTF_RenderUTF8_Blended(font, r.utf8.c_str(), {255, 255, 255, 255});
         } else {
             const Bitmap& b = std::get<Bitmap>(recipe);
-            t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, b.width,
-                                  b.height);
-            SDL_UpdateTexture(t, nullptr, b.rgba.data(), b.width * 4);
+            s = SDL_CreateRGBSurfaceWithFormat(0, b.width, b.height, 32, SDL_PIXELFORMAT_RGBA32);
+            for (int y = 0; y < b.height; ++y)
+                std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch, b.pixel(0, y), size_t(b.width) * 4);
         }
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        return t;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        return argb;
     }
 
     void frame() {
         ++tick;
-        const float dx = float(tick % 20) * scale; // the sprites move as the engine's do
+        const int dx = int(std::lround(float(tick % 20) * scale)); // the sprites move as the engine's do
         SDL_SetRenderDrawColor(renderer, Uint8(clear.r * 255), Uint8(clear.g * 255), Uint8(clear.b * 255),
                                255);
         SDL_RenderClear(renderer);
-        for (size_t i = 0; i < draws.size(); ++i) {
-            auto& [texture, d] = draws[i];
-            const float shift = isSprite[i] ? dx : 0;
-            const SDL_Rect src{d.source.x, d.source.y, d.source.width, d.source.height};
-            const SDL_FRect dst{d.corners[0].x + shift, d.corners[0].y, d.corners[2].x - d.corners[0].x,
-                                d.corners[2].y - d.corners[0].y};
-            SDL_SetTextureColorMod(texture, Uint8(d.tint.r * 255), Uint8(d.tint.g * 255),
-                                   Uint8(d.tint.b * 255));
-            SDL_SetTextureAlphaMod(texture, Uint8(d.tint.a * 255));
-            SDL_RenderCopyF(renderer, texture, &src, &dst);
+        for (const Step& step : steps) {
+            if (!step.texture) {
+                SDL_SetRenderDrawColor(renderer, Uint8(step.tint.r * 255), Uint8(step.tint.g * 255),
+                                       Uint8(step.tint.b * 255), Uint8(step.tint.a * 255));
+                SDL_RenderFillRect(renderer, &step.where);
+                continue;
+            }
+            SDL_Rect where = step.where;
+            if (step.sprite) where.x += dx;
+            SDL_RenderCopy(renderer, step.texture, nullptr, &where);
         }
         SDL_RenderPresent(renderer);
     }
@@ -281,7 +323,7 @@ void BM_BareSdlFrame(benchmark::State& state) {
     BareScene bare(engine);
     for (auto _ : state)
         bare.frame();
-    state.counters["quads"] = double(bare.draws.size());
+    state.counters["quads"] = double(bare.steps.size());
     if (const char* dir = std::getenv("SIM_BENCH_SHOTS")) {
         engine.runtime->saveStagePng(std::string(dir) + "/engine.png");
         IMG_SavePNG(bare.surface, (std::string(dir) + "/bare.png").c_str());

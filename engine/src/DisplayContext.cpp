@@ -31,18 +31,42 @@ TextureCache::generated(const std::string& key, const std::function<std::shared_
     return entry;
 }
 
+size_t ScaledKeyHash::operator()(const ScaledKey& k) const {
+    size_t h = std::hash<const void*>()(k.image);
+    for (int v : {k.source.x, k.source.y, k.source.width, k.source.height, k.width, k.height})
+        h = h * 1000003u ^ std::hash<int>()(v);
+    return h;
+}
+
+std::shared_ptr<CachedTexture> TextureCache::scaled(const ScaledKey& key, RenderBackend& backend) {
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        it->second->lastUsed = frame_;
+        return it->second;
+    }
+    auto entry = std::make_shared<CachedTexture>();
+    entry->texture = backend.scaledTexture(*key.image, key.source, key.width, key.height);
+    entry->lastUsed = frame_;
+    scaled_.emplace(key, entry);
+    return entry;
+}
+
+namespace {
+template <typename Map> void dropUnused(Map& map, uint64_t frame, uint64_t keep) {
+    for (auto it = map.begin(); it != map.end();) {
+        if (frame - it->second->lastUsed > keep)
+            it = map.erase(it);
+        else
+            ++it;
+    }
+}
+} // namespace
+
 void TextureCache::endFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return; // sweeping every frame would cost more than the memory it frees
-    std::vector<std::shared_ptr<CachedTexture>> dropped;
-    for (auto it = generated_.begin(); it != generated_.end();) {
-        if (frame_ - it->second->lastUsed > kKeepFrames) {
-            dropped.push_back(std::move(it->second));
-            it = generated_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropUnused(generated_, frame_, kKeepFrames);
+    dropUnused(scaled_, frame_, kKeepFrames);
 }
 
 void TextureCache::clear() {
@@ -51,6 +75,9 @@ void TextureCache::clear() {
         e->texture.reset();
     for (auto& [k, e] : generated_)
         e->texture.reset();
+    for (auto& [k, e] : scaled_)
+        e->texture.reset();
+    scaled_.clear(); // keyed by image textures: they go first
     images_.clear();
     generated_.clear();
 }
@@ -92,17 +119,50 @@ std::shared_ptr<CachedTexture> DisplayContext::image(const std::string& resolved
     return cache.image(resolvedPath, *backend);
 }
 
-void drawTexturedRect(DrawContext& dc, const Texture& texture, const PixelRect& source, const Bounds& rect,
-                      const Affine& toPixels, Color tint) {
-    if (tint.a <= 0) return;
-    Vec2 corners[4] = {toPixels.apply({rect.xMin, rect.yMin}), toPixels.apply({rect.xMax, rect.yMin}),
-                       toPixels.apply({rect.xMax, rect.yMax}), toPixels.apply({rect.xMin, rect.yMax})};
+namespace {
+
+// Within this many pixels of its own size a region is drawn 1:1.
+constexpr float kHair = 0.05f;
+
+struct Placed {
+    Vec2 corners[4];
+    bool upright = false; // edges along the pixel axes, not mirrored
+    float width = 0, height = 0;
+};
+
+Placed place(const Bounds& rect, const Affine& toPixels) {
+    Placed p{{toPixels.apply({rect.xMin, rect.yMin}), toPixels.apply({rect.xMax, rect.yMin}),
+              toPixels.apply({rect.xMax, rect.yMax}), toPixels.apply({rect.xMin, rect.yMax})}};
+    const Vec2* c = p.corners;
+    p.upright = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x && c[1].x > c[0].x &&
+                c[3].y > c[0].y;
+    p.width = c[1].x - c[0].x;
+    p.height = c[3].y - c[0].y;
+    return p;
+}
+
+// Moves an upright quad onto whole pixels at exactly width x height.
+void snap(Placed& p, int width, int height) {
+    const float x = std::round(p.corners[0].x), y = std::round(p.corners[0].y);
+    const float w = float(width), h = float(height);
+    p.corners[0] = {x, y};
+    p.corners[1] = {x + w, y};
+    p.corners[2] = {x + w, y + h};
+    p.corners[3] = {x, y + h};
+}
+
+bool isOneToOne(const Placed& p, const PixelRect& source) {
+    return p.upright && std::abs(p.width - float(source.width)) < kHair &&
+           std::abs(p.height - float(source.height)) < kHair;
+}
+
+bool visible(const DrawContext& dc, const Vec2 corners[4]) {
     float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const auto& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
     }
     float left = 0, top = 0, right = float(dc.output.width), bottom = float(dc.output.height);
     if (dc.clip) {
@@ -111,8 +171,42 @@ void drawTexturedRect(DrawContext& dc, const Texture& texture, const PixelRect& 
         right = std::min(right, float(dc.clip->x + dc.clip->width));
         bottom = std::min(bottom, float(dc.clip->y + dc.clip->height));
     }
-    if (maxX <= left || minX >= right || maxY <= top || minY >= bottom) return;
-    dc.backend.drawQuad(texture, source, corners, tint);
+    return maxX > left && minX < right && maxY > top && minY < bottom;
+}
+
+} // namespace
+
+void drawTexturedRect(DrawContext& dc, const Texture& texture, const PixelRect& source, const Bounds& rect,
+                      const Affine& toPixels, Color tint) {
+    if (tint.a <= 0) return;
+    Placed p = place(rect, toPixels);
+    if (isOneToOne(p, source)) snap(p, source.width, source.height);
+    if (!visible(dc, p.corners)) return;
+    dc.backend.drawQuad(texture, source, p.corners, tint);
+}
+
+void drawImageRect(DrawContext& dc, const Texture& image, const PixelRect& source, const Bounds& rect,
+                   const Affine& toPixels, Color tint) {
+    if (tint.a <= 0) return;
+    Placed p = place(rect, toPixels);
+    if (!p.upright || isOneToOne(p, source)) {
+        drawTexturedRect(dc, image, source, rect, toPixels, tint);
+        return;
+    }
+    const int w = int(std::lround(p.width)), h = int(std::lround(p.height));
+    if (w <= 0 || h <= 0) return;
+    snap(p, w, h);
+    if (!visible(dc, p.corners)) return;
+    auto entry = dc.ctx.cache.scaled(ScaledKey{&image, source, w, h}, dc.backend);
+    if (!entry->texture) return;
+    dc.backend.drawQuad(*entry->texture, PixelRect{0, 0, w, h}, p.corners, tint);
+}
+
+void fillRect(DrawContext& dc, const Bounds& rect, const Affine& toPixels, Color color) {
+    if (color.a <= 0) return;
+    const Placed p = place(rect, toPixels);
+    if (!visible(dc, p.corners)) return;
+    dc.backend.fillQuad(p.corners, color);
 }
 
 } // namespace engine

@@ -16,6 +16,7 @@
 #include "engine/Geometry.hpp"
 #include "engine/ImageSheet.hpp"
 #include "engine/RenderBackend.hpp"
+#include "engine/TextureMemo.hpp"
 
 namespace engine {
 
@@ -24,8 +25,22 @@ struct CachedTexture {
     uint64_t lastUsed = 0;            // frame number
 };
 
-// Images stay for the run (their number is bounded by the files); texts and shapes are dropped
-// once they have gone unused for a while, since labels and counters change often.
+// A region of an image texture at the whole-pixel size it is drawn at.
+struct ScaledKey {
+    const Texture* image;
+    PixelRect source;
+    int width, height;
+    bool operator==(const ScaledKey& o) const {
+        return image == o.image && source == o.source && width == o.width && height == o.height;
+    }
+};
+struct ScaledKeyHash {
+    size_t operator()(const ScaledKey& k) const;
+};
+
+// Images stay for the run (their number is bounded by the files); texts, shapes and scaled copies of
+// images are dropped once they have gone unused for a while, since labels and counters change often
+// and a scale that animates leaves a trail of sizes.
 class TextureCache {
 public:
     static constexpr uint64_t kKeepFrames = 120;
@@ -33,16 +48,35 @@ public:
     std::shared_ptr<CachedTexture> image(const std::string& resolvedPath, RenderBackend& backend);
     std::shared_ptr<CachedTexture> generated(const std::string& key,
                                              const std::function<std::shared_ptr<Texture>()>& make);
+    // The image's source region scaled to the key's size. Keyed by the image texture itself, which
+    // this cache keeps until it clears the copies too.
+    std::shared_ptr<CachedTexture> scaled(const ScaledKey& key, RenderBackend& backend);
     void touch(CachedTexture& entry) { entry.lastUsed = frame_; }
     void endFrame();
     void clear();
-    size_t size() const { return images_.size() + generated_.size(); }
+    size_t size() const { return images_.size() + generated_.size() + scaled_.size(); }
 
 private:
     std::unordered_map<std::string, std::shared_ptr<CachedTexture>> images_;
     std::unordered_map<std::string, std::shared_ptr<CachedTexture>> generated_;
+    std::unordered_map<ScaledKey, std::shared_ptr<CachedTexture>, ScaledKeyHash> scaled_;
     uint64_t frame_ = 1;
 };
+
+// The entry for `look`: the memo's if it is still cached and was made for the same look, else the
+// cache's, found under the key that keyOf() builds (so a key is built only when the look changes).
+template <typename Look, typename KeyOf, typename Make>
+std::shared_ptr<CachedTexture> rememberedTexture(TextureMemo<Look>& memo, TextureCache& cache, const Look& look,
+                                                 KeyOf&& keyOf, Make&& make) {
+    if (auto entry = memo.entry.lock(); entry && memo.look && *memo.look == look) {
+        cache.touch(*entry);
+        return entry;
+    }
+    auto entry = cache.generated(keyOf(), make);
+    memo.entry = entry;
+    memo.look = look;
+    return entry;
+}
 
 class DisplayContext {
 public:
@@ -73,9 +107,16 @@ struct DrawContext {
 };
 
 // Draws the texture's source region onto the own-space rectangle `rect` mapped by toPixels, unless
-// it lies wholly outside the output or the clip.
+// it lies wholly outside the output or the clip. A region that lands upright at its own size (within
+// a hair) is placed on whole pixels, so it is copied rather than resampled.
 void drawTexturedRect(DrawContext& dc, const Texture& texture, const PixelRect& source, const Bounds& rect,
                       const Affine& toPixels, Color tint);
+// The same for a region of an image from the cache; where it lands upright at another size it draws
+// a copy scaled once to that size in whole pixels.
+void drawImageRect(DrawContext& dc, const Texture& image, const PixelRect& source, const Bounds& rect,
+                   const Affine& toPixels, Color tint);
+// Fills the own-space rectangle mapped by toPixels, with the same culling.
+void fillRect(DrawContext& dc, const Bounds& rect, const Affine& toPixels, Color color);
 
 inline Color withAlpha(Color c, float alpha) {
     return Color{c.r, c.g, c.b, c.a * alpha};

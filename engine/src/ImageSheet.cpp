@@ -31,7 +31,11 @@ void Sprite::setFrame(int frame) {
 
 void Sprite::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     if (!sheet_ || !sheet_->hasFrame(frame_)) return;
-    auto entry = dc.ctx.image(dc.ctx.imagePath(sheet_->path(), true));
+    auto entry = image_.lock();
+    if (!entry) {
+        entry = dc.ctx.image(dc.ctx.imagePath(sheet_->path(), true));
+        image_ = entry;
+    }
     if (!entry || !entry->texture) return;
     const Texture& t = *entry->texture;
     // Frames are given on the 1x image; the texture may be a suffixed, larger variant.
@@ -40,7 +44,7 @@ void Sprite::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     const PixelRect f = sheet_->frame(frame_);
     const PixelRect src{int(std::lround(f.x * rx)), int(std::lround(f.y * ry)),
                         int(std::lround(f.width * rx)), int(std::lround(f.height * ry))};
-    drawTexturedRect(dc, t, src, localBox(), toPixels, withAlpha(fillColor(), alpha));
+    drawImageRect(dc, t, src, localBox(), toPixels, withAlpha(fillColor(), alpha));
 }
 
 Image::Image(std::weak_ptr<DisplayContext> context, std::string resolvedPath, float width, float height)
@@ -59,8 +63,8 @@ void Image::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     auto entry = dc.ctx.image(path_);
     if (!entry || !entry->texture) return;
     const Texture& t = *entry->texture;
-    drawTexturedRect(dc, t, PixelRect{0, 0, t.width(), t.height()}, localBox(), toPixels,
-                     withAlpha(fillColor(), alpha));
+    drawImageRect(dc, t, PixelRect{0, 0, t.width(), t.height()}, localBox(), toPixels,
+                  withAlpha(fillColor(), alpha));
 }
 
 } // namespace engine

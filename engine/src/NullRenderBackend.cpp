@@ -82,17 +82,32 @@ void NullRenderBackend::beginFrame(Color) {
     lastFrame.clear();
 }
 
-void NullRenderBackend::drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
-                                 Color tint) {
-    Draw d;
-    d.textureWidth = texture.width();
-    d.textureHeight = texture.height();
-    d.source = source;
+NullRenderBackend::Draw& NullRenderBackend::record(const Vec2 corners[4], Color tint) {
+    Draw& d = lastFrame.emplace_back();
     for (int i = 0; i < 4; ++i)
         d.corners[i] = corners[i];
     d.tint = tint;
     d.clip = clip_;
-    lastFrame.push_back(d);
+    return d;
+}
+
+void NullRenderBackend::drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
+                                 Color tint) {
+    Draw& d = record(corners, tint);
+    d.textureWidth = texture.width();
+    d.textureHeight = texture.height();
+    d.source = source;
+}
+
+void NullRenderBackend::fillQuad(const Vec2 corners[4], Color color) {
+    record(corners, color).fill = true;
+}
+
+std::shared_ptr<Texture> NullRenderBackend::scaledTexture(const Texture&, const PixelRect&, int width,
+                                                          int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    ++texturesScaled;
+    return std::make_shared<SizeOnlyTexture>(width, height);
 }
 
 bool NullRenderBackend::savePng(const std::string&) {

@@ -10,12 +10,6 @@ namespace engine {
 
 namespace {
 
-std::string colorKey(Color c) {
-    char buf[12];
-    std::snprintf(buf, sizeof buf, "%08x", c.packed());
-    return buf;
-}
-
 std::string sizeKey(float v) {
     char buf[24];
     std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -24,43 +18,44 @@ std::string sizeKey(float v) {
 
 // A shape is rasterised in white when it has no stroke, so that one texture serves every fill colour
 // (the fill becomes the tint); with a stroke both colours are baked in.
-struct ShapeDraw {
-    std::string key;
-    ShapeStyle style;
-    Color tint;
-};
-
-ShapeDraw styleFor(const std::string& kind, const DisplayObject& o, float scale, float alpha) {
-    ShapeDraw s;
-    const bool stroked = o.strokeWidth() > 0 && o.strokeColor().a > 0;
-    s.key = kind + ":" + sizeKey(o.width() * scale) + "x" + sizeKey(o.height() * scale);
-    if (stroked) {
-        s.style = ShapeStyle{o.fillColor(), o.strokeColor(), o.strokeWidth() * scale};
-        s.key += ":" + colorKey(o.fillColor()) + ":" + colorKey(o.strokeColor()) + ":" +
-                 sizeKey(o.strokeWidth() * scale);
-        s.tint = Color{1, 1, 1, alpha};
-    } else {
-        s.style = ShapeStyle{kWhite, kTransparent, 0};
-        s.tint = withAlpha(o.fillColor(), alpha);
+ShapeLook lookOf(const DisplayObject& o, float scale, float radius) {
+    ShapeLook look{o.width() * scale, o.height() * scale, radius * scale, 0, 0, 0};
+    if (o.strokeWidth() > 0 && o.strokeColor().a > 0) {
+        look.strokeWidth = o.strokeWidth() * scale;
+        look.fill = o.fillColor().packed();
+        look.stroke = o.strokeColor().packed();
     }
-    return s;
+    return look;
 }
 
-void drawRaster(DrawContext& dc, const ShapeDraw& s, const std::function<RasterShape()>& make,
-                const Affine& toPixels) {
-    if (s.tint.a <= 0) return;
-    auto entry = dc.ctx.cache.generated(s.key, [&]() -> std::shared_ptr<Texture> {
-        RasterShape r = make();
-        return dc.backend.createTexture(r.bitmap);
-    });
+ShapeStyle styleOf(const DisplayObject& o, const ShapeLook& look) {
+    if (look.strokeWidth > 0) return ShapeStyle{o.fillColor(), o.strokeColor(), look.strokeWidth};
+    return ShapeStyle{kWhite, kTransparent, 0};
+}
+
+std::string keyOf(const char* kind, const ShapeLook& l) {
+    char key[128];
+    std::snprintf(key, sizeof key, "%s:%.2fx%.2f:r%.2f:s%.2f:%08x:%08x", kind, l.width, l.height, l.radius,
+                  l.strokeWidth, l.fill, l.stroke);
+    return key;
+}
+
+template <typename Raster>
+void drawRaster(DrawContext& dc, TextureMemo<ShapeLook>& memo, const char* kind, const DisplayObject& o,
+                const ShapeLook& look, float alpha, const Affine& toPixels, Raster&& raster) {
+    const Color tint = look.strokeWidth > 0 ? Color{1, 1, 1, alpha} : withAlpha(o.fillColor(), alpha);
+    if (tint.a <= 0) return;
+    auto entry = rememberedTexture(
+        memo, dc.ctx.cache, look, [&] { return keyOf(kind, look); },
+        [&]() -> std::shared_ptr<Texture> { return dc.backend.createTexture(raster(styleOf(o, look)).bitmap); });
     if (!entry->texture) return;
     const Texture& t = *entry->texture;
     const float scale = dc.ctx.scale;
     // The same padding rasterRoundedRect and rasterCircle leave around the shape's box.
-    const float padding = (s.style.strokeWidth > 0 ? std::ceil(s.style.strokeWidth / 2) : 0) + 1;
+    const float padding = (look.strokeWidth > 0 ? std::ceil(look.strokeWidth / 2) : 0) + 1;
     const Bounds rect{-padding / scale, -padding / scale, (t.width() - padding) / scale,
                       (t.height() - padding) / scale};
-    drawTexturedRect(dc, t, PixelRect{0, 0, t.width(), t.height()}, rect, toPixels, s.tint);
+    drawTexturedRect(dc, t, PixelRect{0, 0, t.width(), t.height()}, rect, toPixels, tint);
 }
 
 } // namespace
@@ -72,22 +67,13 @@ Rect::Rect(std::weak_ptr<DisplayContext> context, float width, float height)
 
 void Rect::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     const float scale = dc.ctx.scale;
-    if (strokeWidth() > 0 && strokeColor().a > 0) {
-        const ShapeDraw s = styleFor("rect", *this, scale, alpha);
-        drawRaster(
-            dc, s, [&] { return rasterRect(width() * scale, height() * scale, s.style); }, toPixels);
+    const ShapeLook look = lookOf(*this, scale, 0);
+    if (look.strokeWidth > 0) {
+        drawRaster(dc, memo_, "rect", *this, look, alpha, toPixels,
+                   [&](const ShapeStyle& style) { return rasterRect(look.width, look.height, style); });
         return;
     }
-    // A plain box needs no rasterising: a white texel stretched and tinted is exact.
-    auto entry = dc.ctx.cache.generated("solid", [&] {
-        Bitmap b(4, 4);
-        for (auto& v : b.rgba)
-            v = 255;
-        return dc.backend.createTexture(b);
-    });
-    if (!entry->texture) return;
-    drawTexturedRect(dc, *entry->texture, PixelRect{1, 1, 2, 2}, localBox(), toPixels,
-                     withAlpha(fillColor(), alpha));
+    fillRect(dc, localBox(), toPixels, withAlpha(fillColor(), alpha));
 }
 
 RoundedRect::RoundedRect(std::weak_ptr<DisplayContext> context, float width, float height, float cornerRadius)
@@ -102,12 +88,10 @@ void RoundedRect::setCornerRadius(float r) {
 }
 
 void RoundedRect::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
-    const float scale = dc.ctx.scale;
-    ShapeDraw s = styleFor("rrect", *this, scale, alpha);
-    s.key += ":r" + sizeKey(radius_ * scale);
-    drawRaster(
-        dc, s, [&] { return rasterRoundedRect(width() * scale, height() * scale, radius_ * scale, s.style); },
-        toPixels);
+    const ShapeLook look = lookOf(*this, dc.ctx.scale, radius_);
+    drawRaster(dc, memo_, "rrect", *this, look, alpha, toPixels, [&](const ShapeStyle& style) {
+        return rasterRoundedRect(look.width, look.height, look.radius, style);
+    });
 }
 
 Circle::Circle(std::weak_ptr<DisplayContext> context, float radius) : DisplayObject(std::move(context)) {
@@ -126,10 +110,9 @@ bool Circle::hitsLocal(Vec2 p) const {
 }
 
 void Circle::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
-    const float scale = dc.ctx.scale;
-    const ShapeDraw s = styleFor("circle", *this, scale, alpha);
-    drawRaster(
-        dc, s, [&] { return rasterCircle(radius() * scale, s.style); }, toPixels);
+    const ShapeLook look = lookOf(*this, dc.ctx.scale, 0);
+    drawRaster(dc, memo_, "circle", *this, look, alpha, toPixels,
+               [&](const ShapeStyle& style) { return rasterCircle(look.width / 2, style); });
 }
 
 Line::Line(std::weak_ptr<DisplayContext> context, Vec2 from, Vec2 to)
@@ -159,26 +142,32 @@ void Line::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     const Color tint = withAlpha(strokeColor(), alpha);
     if (tint.a <= 0 || strokeWidth() <= 0) return;
     const float scale = dc.ctx.scale;
-    std::string key = "line:" + sizeKey(strokeWidth() * scale);
-    std::vector<Vec2> px;
-    px.reserve(points_.size());
-    for (const auto& p : points_) {
-        px.push_back(Vec2{p.x * scale, p.y * scale});
-        key += ":" + sizeKey(px.back().x) + "," + sizeKey(px.back().y);
-    }
-    // rasterPolyline places its bitmap from the points alone, so a cached texture's origin is recomputed.
-    float minX = px[0].x, minY = px[0].y;
-    for (const auto& p : px) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-    }
-    const float hw = strokeWidth() * scale / 2;
-    const Vec2 origin{std::floor(minX - hw - 1), std::floor(minY - hw - 1)};
-    auto entry = dc.ctx.cache.generated(key, [&]() -> std::shared_ptr<Texture> {
-        RasterLine r = rasterPolyline(px, strokeWidth() * scale, kWhite);
-        return dc.backend.createTexture(r.bitmap);
-    });
+    const float width = strokeWidth() * scale;
+    auto pixels = [&] {
+        std::vector<Vec2> px;
+        px.reserve(points_.size());
+        for (const auto& p : points_)
+            px.push_back(Vec2{p.x * scale, p.y * scale});
+        return px;
+    };
+    auto key = [&] {
+        std::string k = "line:" + sizeKey(width);
+        for (const auto& p : pixels())
+            k += ":" + sizeKey(p.x) + "," + sizeKey(p.y);
+        return k;
+    };
+    auto entry = rememberedTexture(memo_, dc.ctx.cache, Look{scale, strokeWidth(), uint32_t(points_.size())}, key,
+                                   [&]() -> std::shared_ptr<Texture> {
+                                       return dc.backend.createTexture(rasterPolyline(pixels(), width, kWhite).bitmap);
+                                   });
     if (!entry->texture) return;
+    // rasterPolyline places its bitmap from the points alone, so a cached texture's origin is recomputed.
+    float minX = points_[0].x * scale, minY = points_[0].y * scale;
+    for (const auto& p : points_) {
+        minX = std::min(minX, p.x * scale);
+        minY = std::min(minY, p.y * scale);
+    }
+    const Vec2 origin{std::floor(minX - width / 2 - 1), std::floor(minY - width / 2 - 1)};
     const Texture& t = *entry->texture;
     const Bounds rect{origin.x / scale, origin.y / scale, (origin.x + t.width()) / scale,
                       (origin.y + t.height()) / scale};

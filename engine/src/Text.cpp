@@ -18,24 +18,28 @@ Text::Text(std::weak_ptr<DisplayContext> context, const TextOptions& o)
     setPosition(o.x, o.y);
 }
 
+void Text::changed() {
+    measured_ = false;
+    ++version_;
+    markDirty();
+}
+
 void Text::setText(const std::string& utf8) {
     if (utf8 == text_) return;
     text_ = utf8;
-    measured_ = false;
-    markDirty();
+    changed();
 }
 
 void Text::setFontSize(float size) {
     if (size == fontSize_) return;
     fontSize_ = size;
-    measured_ = false;
-    markDirty();
+    changed();
 }
 
 void Text::setAlign(TextAlign align) {
     if (align == align_) return;
     align_ = align;
-    markDirty();
+    changed();
 }
 
 TextRequest Text::request(float pixelScale) const {
@@ -74,8 +78,7 @@ float Text::height() const {
 void Text::setWidth(float w) {
     if (!isTextArea() || w <= 0 || w == areaWidth_) return;
     areaWidth_ = w;
-    measured_ = false;
-    markDirty();
+    changed();
 }
 
 void Text::setHeight(float h) {
@@ -87,15 +90,18 @@ void Text::setHeight(float h) {
 void Text::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     const Color tint = withAlpha(fillColor(), alpha);
     if (text_.empty() || tint.a <= 0) return;
-    const TextRequest req = request(dc.ctx.scale);
-    char head[96];
-    std::snprintf(head, sizeof head, "text:%.2f:%d:%d:%d:", req.pixelSize, req.wrapWidth, int(req.align),
-                  req.bold ? 1 : 0);
-    const std::string key = head + req.fontFile + "\n" + req.utf8;
-    auto entry = dc.ctx.cache.generated(key, [&] { return dc.backend.renderText(req); });
+    const float scale = dc.ctx.scale;
+    auto key = [&] {
+        const TextRequest req = request(scale);
+        char head[96];
+        std::snprintf(head, sizeof head, "text:%.2f:%d:%d:%d:", req.pixelSize, req.wrapWidth, int(req.align),
+                      req.bold ? 1 : 0);
+        return head + req.fontFile + "\n" + req.utf8;
+    };
+    auto entry = rememberedTexture(memo_, dc.ctx.cache, Look{scale, version_}, key,
+                                   [&] { return dc.backend.renderText(request(scale)); });
     if (!entry->texture) return;
     const Texture& t = *entry->texture;
-    const float scale = dc.ctx.scale;
     const float tw = t.width() / scale, th = t.height() / scale;
     float left = 0;
     if (isTextArea()) {

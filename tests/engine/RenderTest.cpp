@@ -128,6 +128,49 @@ TEST_F(RenderTest, QuadsLandInPixelsWithAnchorsScalesAndAlphaDownTheTree) {
     EXPECT_FLOAT_EQ(d.corners[2].y, 280);
     EXPECT_FLOAT_EQ(d.tint.r, 1);
     EXPECT_FLOAT_EQ(d.tint.a, 0.4f);
+    EXPECT_TRUE(d.fill) << "a flat box is a fill, not a stretched texture";
+}
+
+TEST_F(RenderTest, ImagesDrawnAtAnotherSizeAreScaledOnceAndCopiedOnWholePixels) {
+    const auto dir = std::filesystem::temp_directory_path() / "engine-render-scaled";
+    enginetest::writePngHeader(dir / "tiles.png", 256, 256);
+    RuntimeConfig config = enginetest::screen(640, 960); // 2 pixels per content unit
+    config.resourceDirectory = dir.string();
+    Runtime run(std::move(config));
+    auto& b = static_cast<NullRenderBackend&>(run.renderer());
+    auto sheet = ImageSheet::create("tiles.png", SheetOptions{{{0, 0, 64, 64}}, 256, 256});
+    auto tile = newSprite(run.stage().root(), sheet, 1, 37, 37); // 74 pixels from a 64-pixel frame
+    for (int i = 0; i < 5; ++i) {
+        tile->setPosition(100.3f + 0.7f * float(i), 200.2f); // gliding by fractions of a pixel
+        run.step();
+        ASSERT_EQ(b.lastFrame.size(), 1u);
+        const auto& d = b.lastFrame[0];
+        EXPECT_EQ(d.textureWidth, 74) << i;
+        EXPECT_EQ(d.source, (PixelRect{0, 0, 74, 74})) << i;
+        for (const Vec2& c : d.corners) {
+            EXPECT_EQ(c.x, std::round(c.x)) << i;
+            EXPECT_EQ(c.y, std::round(c.y)) << i;
+        }
+        EXPECT_FLOAT_EQ(d.corners[1].x - d.corners[0].x, 74) << i;
+    }
+    EXPECT_EQ(b.texturesScaled, 1);
+
+    // At its own size it is copied straight from the sheet; turned, it is drawn from the sheet too.
+    tile->setSize(32, 32);
+    run.step();
+    EXPECT_EQ(b.lastFrame[0].textureWidth, 256);
+    EXPECT_EQ(b.lastFrame[0].corners[0].x, std::round(b.lastFrame[0].corners[0].x));
+    tile->setSize(37, 37);
+    tile->setRotation(30);
+    run.step();
+    EXPECT_EQ(b.lastFrame[0].textureWidth, 256);
+    EXPECT_EQ(b.texturesScaled, 1);
+
+    auto image = newImageRect(run.stage().root(), "tiles.png", 50, 25);
+    run.step();
+    EXPECT_EQ(b.lastFrame.back().textureWidth, 100);
+    EXPECT_EQ(b.texturesScaled, 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(RenderTest, HiddenTransparentAndOffscreenObjectsAreNotDrawn) {

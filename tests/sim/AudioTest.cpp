@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +40,16 @@ TEST(SdlAudio, WithoutADeviceTheGameRunsSilent) {
     ASSERT_TRUE(tone) << "a readable file still counts as loaded";
     audio->play(*tone);
     EXPECT_EQ(audio->loadSound("/nonexistent/click.mp3"), nullptr);
+}
+
+TEST(SdlAudio, TheSilentBackendLoadsSoundsWithoutOpeningADevice) {
+    auto audio = engine::sim::silentSdlAudio();
+    auto tone = audio->loadSound(kTone);
+    ASSERT_TRUE(tone);
+    audio->play(*tone);
+    EXPECT_EQ(audio->loadSound("/nonexistent/click.mp3"), nullptr);
+    // No device, so closing it has no buffers to wait for.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
 TEST(SdlAudio, SoundOutlivingTheBackendIsHarmless) {

@@ -83,6 +83,65 @@ TEST_F(OffscreenTest, QuadsAreTintedBlendedAndClipped) {
     EXPECT_EQ(background.r, 0);
 }
 
+TEST_F(OffscreenTest, FillsBlendAndClipLikeTintedQuads) {
+    auto fill = [&](float x0, float y0, float x1, float y1, Color c) {
+        const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        r().fillQuad(corners, c);
+    };
+    r().beginFrame(Color{0, 0, 1, 1});
+    fill(10, 10, 30, 30, Color{1, 0, 0, 1});
+    fill(40, 10, 60, 30, Color{1, 1, 1, 0.5f});
+    r().setClip(PixelRect{70, 10, 10, 20});
+    fill(70, 10, 100, 30, Color{0, 1, 0, 1});
+    r().setClip(std::nullopt);
+    const Vec2 diamond[4] = {{100, 40}, {115, 55}, {100, 70}, {85, 55}};
+    r().fillQuad(diamond, kWhite);
+    r().endFrame();
+
+    Bitmap frame = r().readPixels();
+    EXPECT_EQ(at(frame, 20, 20).r, 255);
+    EXPECT_EQ(at(frame, 20, 20).b, 0);
+    EXPECT_EQ(at(frame, 30, 20).r, 0) << "the right edge is not filled";
+    EXPECT_NEAR(at(frame, 50, 20).r, 128, 3);
+    EXPECT_NEAR(at(frame, 50, 20).b, 255, 3);
+    EXPECT_EQ(at(frame, 75, 20).g, 255);
+    EXPECT_EQ(at(frame, 85, 20).g, 0);
+    EXPECT_GT(at(frame, 100, 55).r, 200);
+    EXPECT_EQ(at(frame, 88, 43).r, 0); // a corner of the diamond's box stays blue
+}
+
+TEST_F(OffscreenTest, AScaledCopyDrawsLikeTheOriginalScaled) {
+    Bitmap two(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = two.pixel(x, y);
+            p[0] = uint8_t(x * 30), p[1] = uint8_t(255 - y * 60), p[2] = 40, p[3] = uint8_t(x < 2 ? 0 : 200);
+        }
+    auto t = r().createTexture(two);
+    auto scaled = r().scaledTexture(*t, PixelRect{0, 0, 8, 4}, 40, 20);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->width(), 40);
+    EXPECT_EQ(scaled->height(), 20);
+    r().beginFrame(Color{0.2f, 0.3f, 0.4f, 1});
+    quad(r(), *t, 0, 0, 40, 20, Color{1, 1, 1, 0.8f});
+    r().setClip(PixelRect{60, 0, 60, 80}); // a clip in force while the copy is made is kept
+    quad(r(), *scaled, 60, 0, 100, 20, Color{1, 1, 1, 0.8f});
+    auto later = r().scaledTexture(*t, PixelRect{4, 0, 4, 4}, 20, 20);
+    quad(r(), *t, 0, 40, 200, 60, kWhite); // only the part inside the clip shows
+    r().setClip(std::nullopt);
+    r().endFrame();
+    Bitmap frame = r().readPixels();
+    int worst = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const Rgb a = at(frame, x, y), b = at(frame, 60 + x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+    EXPECT_LE(worst, 8);
+    EXPECT_EQ(at(frame, 30, 50).r, 51) << "drawn outside the clip";
+    ASSERT_TRUE(later);
+}
+
 TEST_F(OffscreenTest, SourceRegionPicksPartOfTheTexture) {
     // Left half red, right half green: drawing the right half alone must show no red.
     Bitmap two(8, 4);

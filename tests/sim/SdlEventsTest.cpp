@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/sim/SdlDisplay.hpp"
+#include "sdl/GlDriver.hpp"
 #include "sdl/SdlEvents.hpp"
+
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -155,6 +159,63 @@ TEST(SdlEvents, WindowLifeBecomesApplicationEvents) {
     ASSERT_TRUE(resized);
     EXPECT_EQ(resized->kind, Kind::Resized);
     EXPECT_EQ(resized->width, 1000);
+}
+
+TEST(SdlWindow, AScreenLargerThanTheDesktopOpensScaledDownAndCentred) {
+    const SDL_Rect desktop{0, 30, 1920, 1050}; // a panel takes the top 30 pixels
+    struct Case {
+        int width, height;
+        SDL_Rect expected;
+    };
+    const Case cases[] = {
+        {360, 640, {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), 360, 640}}, // fits as it is
+        {1080, 1920, {665, 30, 590, 1050}},                                              // too tall
+        {2400, 1000, {0, 155, 1920, 800}},                                               // too wide
+    };
+    for (const Case& c : cases) {
+        const SDL_Rect got = engine::sdl::placeWindow(c.width, c.height, desktop);
+        EXPECT_EQ(got.x, c.expected.x) << c.width;
+        EXPECT_EQ(got.y, c.expected.y) << c.width;
+        EXPECT_EQ(got.w, c.expected.w) << c.width;
+        EXPECT_EQ(got.h, c.expected.h) << c.width;
+    }
+
+    // The frame keeps the device's size and fills the scaled window, so a click lands on the content
+    // point it shows.
+    const SDL_Rect window = engine::sdl::placeWindow(1080, 1920, desktop);
+    const WindowGeometry geometry{window.w, window.h, engine::sdl::fitFrame(1080, 1920, window.w, window.h), 1080,
+                                  1920};
+    const ContentArea area{320, 569, 3.375f, 0, 0}; // the 1080 x 1920 screen's content
+    const float zoom = float(window.h) / 1920;
+    EventTranslator t;
+    for (auto [cx, cy] : {std::pair{160.0f, 284.0f}, std::pair{20.0f, 40.0f}, std::pair{300.0f, 500.0f}}) {
+        const float wx = geometry.frame.x + area.toPixelsX(cx) * zoom, wy = geometry.frame.y + area.toPixelsY(cy) * zoom;
+        auto down = t.translate(mouseButton(SDL_MOUSEBUTTONDOWN, int(std::lround(wx)), int(std::lround(wy))), area,
+                                geometry);
+        ASSERT_TRUE(down);
+        const float windowPixel = 1 / (zoom * area.scale); // in content units
+        EXPECT_NEAR(down->x, cx, windowPixel);
+        EXPECT_NEAR(down->y, cy, windowPixel);
+        t.translate(mouseButton(SDL_MOUSEBUTTONUP, 0, 0), area, geometry);
+    }
+}
+
+TEST(SdlWindow, GlDriversThatDrawOnTheCpuAreToldApart) {
+    struct Case {
+        const char* glRenderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"", false}, // not a GL renderer
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::sdl::isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
 }
 
 // A real window on SDL's offscreen video driver: the frame keeps the device's size and pushed

@@ -13,6 +13,7 @@ namespace engine {
 class NullRenderBackend : public RenderBackend {
 public:
     struct Draw {
+        bool fill = false; // a fillQuad: no texture, the tint is the colour
         int textureWidth = 0, textureHeight = 0;
         PixelRect source;
         Vec2 corners[4];
@@ -30,6 +31,9 @@ public:
     void beginFrame(Color clear) override;
     void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
                   Color tint) override;
+    void fillQuad(const Vec2 corners[4], Color color) override;
+    std::shared_ptr<Texture> scaledTexture(const Texture& texture, const PixelRect& source, int width,
+                                           int height) override;
     void setClip(std::optional<PixelRect> clip) override { clip_ = clip; }
     void endFrame() override { ++framesEnded; }
     Bitmap readPixels() override { return Bitmap(size_.width, size_.height); }
@@ -40,10 +44,12 @@ public:
     int texturesCreated = 0;
     int textsRendered = 0;
     int imagesLoaded = 0;
+    int texturesScaled = 0;
     std::vector<Draw> lastFrame; // the draw calls since the last beginFrame
     std::optional<PixelRect> clip_;
 
 private:
+    Draw& record(const Vec2 corners[4], Color tint);
     PixelSize size_;
 };
 

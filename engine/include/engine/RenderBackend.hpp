@@ -2,6 +2,7 @@
 // offscreen). The core owns one backend for the run and draws the display tree through it as
 // textured quads; textures are shared, so caches, sprites and texts may keep them alive, but a
 // texture must not outlive the backend that made it (the stage drops every texture first).
+// Flat boxes are drawn as fills.
 #pragma once
 
 #include <memory>
@@ -59,6 +60,14 @@ public:
     // order top-left, top-right, bottom-right, bottom-left, multiplied by the tint (alpha included).
     virtual void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
                           Color tint) = 0;
+    // Fills the quad (corners as for drawQuad) with the colour, alpha included: flat boxes need no
+    // texture, and a fill is far cheaper than a stretched one.
+    virtual void fillQuad(const Vec2 corners[4], Color color) = 0;
+    // The texture's source region scaled to width x height pixels with the filtering drawQuad uses,
+    // so that something drawn at one size many times is scaled once and then copied 1:1. nullptr
+    // when it cannot be made.
+    virtual std::shared_ptr<Texture> scaledTexture(const Texture& texture, const PixelRect& source, int width,
+                                                   int height) = 0;
     // Clips later draws to the rectangle (pixels); nullopt clears the clip.
     virtual void setClip(std::optional<PixelRect> clip) = 0;
     virtual void endFrame() = 0; // presents the frame

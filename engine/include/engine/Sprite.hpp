@@ -6,6 +6,7 @@
 
 #include "engine/DisplayObject.hpp"
 #include "engine/ImageSheet.hpp"
+#include "engine/TextureMemo.hpp"
 
 namespace engine {
 
@@ -22,6 +23,8 @@ public:
 private:
     std::shared_ptr<const ImageSheet> sheet_;
     int frame_;
+    // The sheet's image in the stage's cache, found once instead of resolving its path every frame.
+    mutable std::weak_ptr<CachedTexture> image_;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/DisplayObject.hpp"
 #include "engine/RenderBackend.hpp"
+#include "engine/TextureMemo.hpp"
 
 namespace engine {
 
@@ -45,7 +46,14 @@ public:
     TextRequest request(float pixelScale) const;
 
 private:
+    // The texture depends on the pixel scale and on what the setters change; each such change counts.
+    struct Look {
+        float scale;
+        uint32_t version;
+        bool operator==(const Look&) const = default;
+    };
     void measure() const;
+    void changed();
     std::string text_;
     std::string fontFile_;
     bool bold_;
@@ -54,6 +62,8 @@ private:
     float areaWidth_, areaHeight_;
     mutable bool measured_ = false;
     mutable float measuredW_ = 0, measuredH_ = 0;
+    uint32_t version_ = 0;
+    mutable TextureMemo<Look> memo_;
 };
 
 } // namespace engine

@@ -95,4 +95,8 @@ std::unique_ptr<AudioBackend> openSdlAudio(std::string& note) {
     return audio;
 }
 
+std::unique_ptr<AudioBackend> silentSdlAudio() {
+    return std::make_unique<SdlAudio>();
+}
+
 } // namespace engine::sim

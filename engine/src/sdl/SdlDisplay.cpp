@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "sdl/GlDriver.hpp"
 #include "sdl/SdlEvents.hpp"
 #include "sdl/SdlRenderBackend.hpp"
 
@@ -38,6 +39,7 @@ public:
     }
     void refresh() override {}
     bool vsync() const override { return false; }
+    std::string rendererName() const override { return "software (offscreen)"; }
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -58,19 +60,33 @@ public:
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = sdlError("video"), false;
         videoReady_ = true;
-        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   config.width, config.height, SDL_WINDOW_RESIZABLE);
+        SDL_Rect desktop{};
+        if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) desktop = {};
+        const SDL_Rect place = sdl::placeWindow(config.width, config.height, desktop);
+        window_ = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
         if (!window_) return error = sdlError("window"), false;
-        if (!config.softwareRenderer)
+        if (!config.softwareRenderer) {
             renderer_ = SDL_CreateRenderer(window_, -1,
                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                SDL_RENDERER_TARGETTEXTURE);
+            const std::string gl = renderer_ ? sdl::glRendererName(renderer_) : std::string();
+            if (sdl::isSoftwareRasteriser(gl)) {
+                // A GL driver that rasterises on the CPU costs more than SDL's software renderer.
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+                choice_ = "software (the GL driver, " + gl + ", draws on the CPU)";
+            }
+        }
         if (!renderer_)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
         if (!renderer_) return error = sdlError("renderer"), false;
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        if (choice_.empty()) {
+            const std::string gl = sdl::glRendererName(renderer_);
+            choice_ = std::string(info.name ? info.name : "unknown") + (gl.empty() ? "" : " (" + gl + ")");
+        }
         backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.width, config.height,
                                                            config.defaultFont);
         return true;
@@ -94,6 +110,7 @@ public:
     }
     void refresh() override { backend_->refresh(); }
     bool vsync() const override { return vsync_; }
+    std::string rendererName() const override { return choice_; }
 
 private:
     sdl::WindowGeometry geometry() const {
@@ -109,6 +126,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool vsync_ = false;
+    std::string choice_;
     std::unique_ptr<sdl::SdlRenderBackend> backend_;
     sdl::EventTranslator translator_;
 };

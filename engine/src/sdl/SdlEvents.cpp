@@ -1,5 +1,7 @@
 #include "sdl/SdlEvents.hpp"
 
+#include <algorithm>
+
 namespace engine::sdl {
 
 using sim::HostEvent;
@@ -35,6 +37,20 @@ std::optional<std::string> keyName(SDL_Keycode key) {
     default:
         return std::nullopt;
     }
+}
+
+SDL_FRect fitFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight) {
+    const float scale = std::min(float(windowWidth) / float(frameWidth), float(windowHeight) / float(frameHeight));
+    const float w = float(frameWidth) * scale, h = float(frameHeight) * scale;
+    return {(float(windowWidth) - w) / 2, (float(windowHeight) - h) / 2, w, h};
+}
+
+SDL_Rect placeWindow(int width, int height, const SDL_Rect& desktop) {
+    if (desktop.w <= 0 || desktop.h <= 0 || (width <= desktop.w && height <= desktop.h))
+        return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), width, height};
+    const double scale = std::min(double(desktop.w) / width, double(desktop.h) / height);
+    const int w = std::max(1, int(width * scale)), h = std::max(1, int(height * scale));
+    return {desktop.x + (desktop.w - w) / 2, desktop.y + (desktop.h - h) / 2, w, h};
 }
 
 HostEvent EventTranslator::touch(TouchPhase phase, int id, float windowX, float windowY,

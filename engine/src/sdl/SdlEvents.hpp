@@ -25,6 +25,14 @@ struct WindowGeometry {
     int frameWidth = 0, frameHeight = 0;   // the frame's pixels (the device's screen)
 };
 
+// Where the frame shows in a window of the given size: as large as fits, centred (window coordinates).
+SDL_FRect fitFrame(int frameWidth, int frameHeight, int windowWidth, int windowHeight);
+
+// Where a window for a frame of width x height pixels opens: at that size, centred on the desktop, or
+// scaled down to fit the desktop's usable area (keeping the frame's shape) when it is larger. The
+// frame keeps its size either way; it is zoomed into the window like any other window size.
+SDL_Rect placeWindow(int width, int height, const SDL_Rect& desktop);
+
 class EventTranslator {
 public:
     std::optional<sim::HostEvent> translate(const SDL_Event& event, const ContentArea& area,

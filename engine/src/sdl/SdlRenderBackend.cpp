@@ -1,4 +1,5 @@
 #include "sdl/SdlRenderBackend.hpp"
+#include "sdl/SdlEvents.hpp"
 
 #include <SDL_image.h>
 
@@ -76,6 +77,16 @@ Bitmap withEdgeColour(const Bitmap& in) {
                 p[c] = uint8_t(sum[c] / weight);
         }
     return out;
+}
+
+// The quad as a whole-pixel rectangle when its edges run along the pixel grid's axes.
+std::optional<SDL_Rect> axisAlignedRect(const Vec2 c[4]) {
+    const bool straight = (c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x) ||
+                          (c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y);
+    if (!straight) return std::nullopt;
+    const int x0 = int(std::lround(std::min(c[0].x, c[2].x))), x1 = int(std::lround(std::max(c[0].x, c[2].x)));
+    const int y0 = int(std::lround(std::min(c[0].y, c[2].y))), y1 = int(std::lround(std::max(c[0].y, c[2].y)));
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 } // namespace
@@ -225,7 +236,50 @@ void SdlRenderBackend::drawQuad(const Texture& texture, const PixelRect& source,
     SDL_RenderGeometry(renderer_, sdlTexture->get(), vertices, 4, indices, 6);
 }
 
+void SdlRenderBackend::fillQuad(const Vec2 corners[4], Color color) {
+    if (clippedOut_ || color.a <= 0) return;
+    const SDL_Color c{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+    if (auto rect = axisAlignedRect(corners)) {
+        if (rect->w <= 0 || rect->h <= 0) return;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        // An opaque fill overwrites: no blending to pay for.
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &*rect);
+        if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    SDL_Vertex vertices[4];
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = {{corners[i].x, corners[i].y}, c, {0, 0}};
+    static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+}
+
+std::shared_ptr<Texture> SdlRenderBackend::scaledTexture(const Texture& texture, const PixelRect& source,
+                                                         int width, int height) {
+    auto* sdlTexture = dynamic_cast<const SdlTexture*>(&texture);
+    if (!sdlTexture || width <= 0 || height <= 0) return nullptr;
+    SDL_Texture* scaled =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!scaled) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, scaled);
+    // Copied as they are, alpha included, so drawing the copy later blends exactly as drawing the
+    // original scaled would.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(sdlTexture->get(), &mode);
+    SDL_SetTextureBlendMode(sdlTexture->get(), SDL_BLENDMODE_NONE);
+    const SDL_Rect src{source.x, source.y, source.width, source.height};
+    const bool whole = source.width <= 0 || source.height <= 0;
+    SDL_RenderCopy(renderer_, sdlTexture->get(), whole ? nullptr : &src, nullptr);
+    SDL_SetTextureBlendMode(sdlTexture->get(), mode);
+    SDL_SetRenderTarget(renderer_, previous);
+    setClip(clip_);
+    return wrap(scaled);
+}
+
 void SdlRenderBackend::setClip(std::optional<PixelRect> clip) {
+    clip_ = clip;
     clippedOut_ = clip && (clip->width <= 0 || clip->height <= 0);
     if (!clip || clippedOut_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
@@ -244,9 +298,7 @@ void SdlRenderBackend::endFrame() {
 }
 
 SDL_FRect SdlRenderBackend::fitInto(int windowWidth, int windowHeight) const {
-    const float scale = std::min(float(windowWidth) / float(width_), float(windowHeight) / float(height_));
-    const float w = float(width_) * scale, h = float(height_) * scale;
-    return {(float(windowWidth) - w) / 2, (float(windowHeight) - h) / 2, w, h};
+    return fitFrame(width_, height_, windowWidth, windowHeight);
 }
 
 void SdlRenderBackend::refresh() {

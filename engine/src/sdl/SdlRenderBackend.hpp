@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -34,6 +35,9 @@ public:
     void beginFrame(Color clear) override;
     void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
                   Color tint) override;
+    void fillQuad(const Vec2 corners[4], Color color) override;
+    std::shared_ptr<Texture> scaledTexture(const Texture& texture, const PixelRect& source, int width,
+                                           int height) override;
     void setClip(std::optional<PixelRect> clip) override;
     void endFrame() override;
     Bitmap readPixels() override;
@@ -61,6 +65,7 @@ private:
     // Textures check this before they destroy themselves, so one that outlives the renderer leaks
     // instead of freeing memory SDL already freed.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::optional<PixelRect> clip_;
     bool clippedOut_ = false;
     bool ttfReady_ = false;
 };

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/BorrowedRenderBackend.hpp"
 #include "engine/sim/InputScript.hpp"
 #include "engine/sim/SdlAudio.hpp"
 #include "engine/sim/SdlDisplay.hpp"
@@ -19,32 +20,6 @@ namespace engine::sim {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The Runtime owns its backend, but the display owns the SDL renderer the backend draws with and
-// must close after the runtime is gone; the runtime gets this stand-in that forwards to it.
-class BorrowedBackend final : public RenderBackend {
-public:
-    explicit BorrowedBackend(RenderBackend& target) : t_(target) {}
-    PixelSize outputSize() const override { return t_.outputSize(); }
-    std::shared_ptr<Texture> loadImage(const std::string& path) override { return t_.loadImage(path); }
-    std::shared_ptr<Texture> createTexture(const Bitmap& bitmap) override { return t_.createTexture(bitmap); }
-    std::shared_ptr<Texture> renderText(const TextRequest& request) override {
-        return t_.renderText(request);
-    }
-    PixelSize measureText(const TextRequest& request) override { return t_.measureText(request); }
-    void beginFrame(Color clear) override { t_.beginFrame(clear); }
-    void drawQuad(const Texture& texture, const PixelRect& source, const Vec2 corners[4],
-                  Color tint) override {
-        t_.drawQuad(texture, source, corners, tint);
-    }
-    void setClip(std::optional<PixelRect> clip) override { t_.setClip(clip); }
-    void endFrame() override { t_.endFrame(); }
-    Bitmap readPixels() override { return t_.readPixels(); }
-    bool savePng(const std::string& path) override { return t_.savePng(path); }
-
-private:
-    RenderBackend& t_;
-};
 
 // A folder made for one headless run, removed with everything in it when the run ends.
 class TempFolder {
@@ -127,11 +102,12 @@ public:
         RuntimeConfig config;
         config.device = options_.profile;
         config.app = app_;
-        config.renderer = std::make_unique<BorrowedBackend>(display_->backend());
+        config.renderer = std::make_unique<BorrowedRenderBackend>(display_->backend());
         std::string audioNote;
-        config.audio = openSdlAudio(audioNote);
+        config.audio = options_.headless ? silentSdlAudio() : openSdlAudio(audioNote);
         if (!audioNote.empty() && options_.debug)
             std::cerr << game_.name << ": running silent (" << audioNote << ")\n";
+        if (options_.debug) std::cerr << game_.name << ": renderer " << display_->rendererName() << "\n";
         config.system = std::make_unique<SimSystemServices>(log_, !options_.headless);
         config.resourceDirectory = PLINKORA_RESOURCE_DIR;
         config.documentsDirectory = documents_;

@@ -42,7 +42,7 @@ protected:
         std::string error;
         display = engine::sim::SdlDisplay::open(config, error);
         ASSERT_TRUE(display) << error;
-        start(device("simulator", w, h), std::make_unique<BorrowedBackend>(display->backend()));
+        start(device("simulator", w, h), std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
         utils().data["leaderboard"]["top_score"] = tenPlayers();
         utils().data["leaderboard"]["match_game"] = nlohmann::json::array();
         fakes.backend->name = "mango417";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../hub/HubFixture.hpp"
+#include "engine/BorrowedRenderBackend.hpp"
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
 #include "engine/Sprite.hpp"
@@ -60,33 +61,6 @@ inline engine::DeviceProfile device(const std::string& platform, int width = 320
     }
     return p;
 }
-
-// The runtime owns its backend; the display owns the renderer the backend draws with.
-class BorrowedBackend : public engine::RenderBackend {
-public:
-    explicit BorrowedBackend(engine::RenderBackend& b) : b_(b) {}
-    engine::PixelSize outputSize() const override { return b_.outputSize(); }
-    std::shared_ptr<engine::Texture> loadImage(const std::string& p) override { return b_.loadImage(p); }
-    std::shared_ptr<engine::Texture> createTexture(const engine::Bitmap& m) override {
-        return b_.createTexture(m);
-    }
-    std::shared_ptr<engine::Texture> renderText(const engine::TextRequest& r) override {
-        return b_.renderText(r);
-    }
-    engine::PixelSize measureText(const engine::TextRequest& r) override { return b_.measureText(r); }
-    void beginFrame(engine::Color c) override { b_.beginFrame(c); }
-    void drawQuad(const engine::Texture& t, const engine::PixelRect& s, const engine::Vec2 c[4],
-                  engine::Color tint) override {
-        b_.drawQuad(t, s, c, tint);
-    }
-    void setClip(std::optional<engine::PixelRect> c) override { b_.setClip(c); }
-    void endFrame() override { b_.endFrame(); }
-    engine::Bitmap readPixels() override { return b_.readPixels(); }
-    bool savePng(const std::string& path) override { return b_.savePng(path); }
-
-private:
-    engine::RenderBackend& b_;
-};
 
 class PagesRun : public ::testing::Test {
 protected:

@@ -106,7 +106,7 @@ protected:
         auto profile = device("simulator");
         profile.language = GetParam();
         shippedTexts = true;
-        start(profile, std::make_unique<BorrowedBackend>(display->backend()));
+        start(profile, std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
     }
     void TearDown() override {
         ctx.reset();

@@ -12,5 +12,8 @@ namespace engine::sim {
 
 // note says why the backend is silent, when it is.
 std::unique_ptr<AudioBackend> openSdlAudio(std::string& note);
+// The silent backend without trying a device. Headless runs use it: their clock is simulated, so
+// nothing would play in time, and closing a device sleeps while SDL drains its last buffers.
+std::unique_ptr<AudioBackend> silentSdlAudio();
 
 } // namespace engine::sim

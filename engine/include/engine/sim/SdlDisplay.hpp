@@ -17,7 +17,8 @@ namespace engine::sim {
 struct DisplayConfig {
     bool headless = false;         // offscreen surface, no window, always the software renderer
     bool softwareRenderer = false; // window mode: force SDL's software renderer
-    int width = 360;               // the device's screen in pixels (also the window's first size)
+    int width = 360;               // the device's screen in pixels (the window's first size, unless
+                                   // that is larger than the desktop: then scaled down to fit)
     int height = 640;
     std::string title = "plinkora";
     std::string defaultFont; // TTF used when a text names none; empty: the bundled DejaVu Sans
@@ -52,6 +53,8 @@ public:
     virtual void refresh() = 0;
     // Waits for the vertical blank when the renderer presents with vsync.
     virtual bool vsync() const = 0;
+    // Which renderer draws, and why when it was chosen over the GL driver (for the debug console).
+    virtual std::string rendererName() const = 0;
 };
 
 // The default font bundled with the game.
