@@ -16,13 +16,22 @@ namespace {
 std::atomic<size_t> gAllocations{0};
 }
 
-// The replacements pair malloc with free; GCC cannot see that through inlined library code.
+// The replacements pair malloc with free; GCC cannot see that through inlined library code. The
+// nothrow form (std::stable_sort's buffer) is replaced too, or its memory would reach our delete
+// from the sanitizer's allocator.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++gAllocations;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
