@@ -142,6 +142,31 @@ TEST_F(OffscreenTest, AScaledCopyDrawsLikeTheOriginalScaled) {
     ASSERT_TRUE(later);
 }
 
+TEST_F(OffscreenTest, AScaledCopyMadeAfterAFadedDrawIsNotFaded) {
+    // A sprite first seen mid-fade gets its scaled copy made right after a translucent, tinted
+    // draw of the original; the copy must still hold the original's own colours, or it stays
+    // faded for as long as it is cached.
+    Bitmap red(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = red.pixel(x, y);
+            p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+        }
+    auto t = r().createTexture(red);
+    r().beginFrame(kWhite);
+    quad(r(), *t, 0, 0, 4, 4, Color{0.5f, 0.5f, 1, 0.1f});
+    auto scaled = r().scaledTexture(*t, PixelRect{0, 0, 4, 4}, 40, 40);
+    ASSERT_TRUE(scaled);
+    r().endFrame();
+    r().beginFrame(kWhite);
+    quad(r(), *scaled, 0, 0, 40, 40, kWhite);
+    r().endFrame();
+    const Rgb c = at(r().readPixels(), 20, 20);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+}
+
 TEST_F(OffscreenTest, SourceRegionPicksPartOfTheTexture) {
     // Left half red, right half green: drawing the right half alone must show no red.
     Bitmap two(8, 4);

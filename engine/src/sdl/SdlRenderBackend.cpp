@@ -269,6 +269,10 @@ std::shared_ptr<Texture> SdlRenderBackend::scaledTexture(const Texture& texture,
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(sdlTexture->get(), &mode);
     SDL_SetTextureBlendMode(sdlTexture->get(), SDL_BLENDMODE_NONE);
+    // The software renderer's geometry draws leave the last tint on the texture; a copy made after
+    // a faded draw would keep that fade for as long as it is cached.
+    SDL_SetTextureColorMod(sdlTexture->get(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture->get(), 255);
     const SDL_Rect src{source.x, source.y, source.width, source.height};
     const bool whole = source.width <= 0 || source.height <= 0;
     SDL_RenderCopy(renderer_, sdlTexture->get(), whole ? nullptr : &src, nullptr);
