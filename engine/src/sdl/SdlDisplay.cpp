@@ -65,11 +65,12 @@ public:
         const SDL_Rect place = sdl::placeWindow(config.width, config.height, desktop);
         window_ = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
         if (!window_) return error = sdlError("window"), false;
+        std::string gl; // the GL driver's name, when a GL renderer was made
         if (!config.softwareRenderer) {
             renderer_ = SDL_CreateRenderer(window_, -1,
                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
                                                SDL_RENDERER_TARGETTEXTURE);
-            const std::string gl = renderer_ ? sdl::glRendererName(renderer_) : std::string();
+            if (renderer_) gl = sdl::glRendererName(renderer_);
             if (sdl::isSoftwareRasteriser(gl)) {
                 // A GL driver that rasterises on the CPU costs more than SDL's software renderer.
                 SDL_DestroyRenderer(renderer_);
@@ -83,10 +84,8 @@ public:
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        if (choice_.empty()) {
-            const std::string gl = sdl::glRendererName(renderer_);
+        if (choice_.empty())
             choice_ = std::string(info.name ? info.name : "unknown") + (gl.empty() ? "" : " (" + gl + ")");
-        }
         backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.width, config.height,
                                                            config.defaultFont);
         return true;

@@ -167,7 +167,6 @@ ScriptActions::ScriptActions(std::vector<ScriptEvent> events, double frameMs) : 
         due_.push({s.event.timeMs, streams_.size()}); // every event starts at its own time
         streams_.push_back(std::move(s));
     }
-    hasShots_ = remainingShots_ > 0;
     refresh();
 }
 

@@ -28,6 +28,7 @@ void PlatformLog::setClock(std::function<double()> nowMs) {
 
 void PlatformLog::write(std::string_view source, std::string_view call, const nlohmann::json& details) {
     std::lock_guard lock(mutex_);
+    if (!file_ && !keep_) return; // nothing would see the line
     nlohmann::json entry = {
         {"timeMs", clock_ ? clock_() : 0.0}, {"source", source}, {"call", call}, {"details", details}};
     // A stand-in may pass on whatever bytes it was given; bad UTF-8 must not end the run.

@@ -69,7 +69,7 @@ public:
 
     int64_t remaining() const { return remaining_; } // the next one included
     int64_t remainingShots() const { return remainingShots_; }
-    bool hasShots() const { return hasShots_; }
+    bool hasShots() const { return remainingShots_ > 0; }
 
 private:
     struct Stream {
@@ -95,7 +95,6 @@ private:
     double frameMs_ = 0;
     int64_t remaining_ = 0;
     int64_t remainingShots_ = 0;
-    bool hasShots_ = false;
 };
 
 } // namespace engine::sim
