@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include "platform/backend/Protocol.hpp"
 #include "server/Console.hpp"
 #include "server/Service.hpp"
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
             options.startingBalance = number;
         } else if (flag == "--threads" && parseNumber(value, 0, 64, number)) {
             options.threads = unsigned(number);
-        } else if (flag == "--request-timeout" && parseNumber(value, 1, 3600000, number)) { // up to an hour
+        } else if (flag == "--request-timeout" && parseNumber(value, 1, platform::backend::protocol::kMaxRequestTimeoutMs, number)) {
             options.requestTimeoutMs = number;
         } else {
             std::cerr << "bad option " << flag << "\n" << kUsage;

@@ -37,4 +37,10 @@ private:
     mutable Signal<std::optional<bool>> changed_;
 };
 
+// Whether a remote can be reached from a device that may have no reachability object (a stand-in
+// built without one): with none it always can.
+inline bool reachable(const NetworkReachability* network) {
+    return !network || network->reachable();
+}
+
 } // namespace engine

@@ -96,7 +96,7 @@ bool SimulatedAdNetwork::drawFill(AdKind kind) {
 }
 
 bool SimulatedAdNetwork::online() const {
-    return !host_.network || host_.network->reachable();
+    return engine::reachable(host_.network);
 }
 
 void SimulatedAdNetwork::load(const std::string& slot, AdKind kind) {

@@ -59,7 +59,7 @@ void AnalyticsSdk::initialize(const std::string& gameKey, const std::string& gam
 void AnalyticsSdk::add(const char* call, json details) {
     if (!initialized_) {
         details["dropped"] = "not initialized";
-    } else if (network_ && !network_->reachable()) {
+    } else if (!engine::reachable(network_)) {
         details["queued"] = "offline";
         ++queued_;
     }

@@ -5,14 +5,7 @@
 namespace platform::attribution {
 
 Attribution::Attribution(engine::sim::PlatformLog& log, const engine::NetworkReachability* network)
-    : log_(log), network_(network) {
-    if (network_)
-        networkBack_ = network_->addListener([this](std::optional<bool>) {
-            if (!started_ || connected_ || !network_->reachable()) return;
-            connected_ = true;
-            log_.write("attribution", "connect");
-        });
-}
+    : log_(log), opening_(network, [this] { log_.write("attribution", "connect"); }) {}
 
 void Attribution::init(Listener listener, const std::optional<std::string>& apiKey, bool userConsent) {
     listener_ = std::move(listener);
@@ -21,8 +14,7 @@ void Attribution::init(Listener listener, const std::optional<std::string>& apiK
     details["apiKey"] =
         apiKey ? nlohmann::json("<" + std::to_string(apiKey->size()) + " characters>") : nullptr;
     // Online the opening goes with the start; offline it waits, and the log says when it leaves.
-    connected_ = started_ && (!network_ || network_->reachable());
-    if (started_ && !connected_) details["waitingForNetwork"] = true;
+    if (started_ && !opening_.start()) details["waitingForNetwork"] = true;
     log_.write("attribution", "init", details);
 }
 

@@ -31,23 +31,15 @@ bool isSenderNumber(const std::string& s) {
 
 PushNotifications::PushNotifications(engine::sim::PlatformLog& log,
                                      const engine::NetworkReachability* network)
-    : log_(log), network_(network) {
-    if (network_)
-        networkBack_ = network_->addListener([this](std::optional<bool>) {
-            if (!started_ || registered_ || !network_->reachable()) return;
-            registered_ = true;
-            log_.write(kSource, "registered");
-        });
-}
+    : log_(log), registration_(network, [this] { log_.write(kSource, "registered"); }) {}
 
 void PushNotifications::init(const std::string& appId, const std::string& senderId, Callback callback) {
     callback_ = std::move(callback);
     started_ = true;
     // Online the registration goes with the start; offline it waits, and the log says when it leaves.
-    registered_ = !network_ || network_->reachable();
     nlohmann::json details = {{"appIdIsUuid", isUuid(appId)},
                               {"senderIdIs12Digits", isSenderNumber(senderId)}};
-    if (!registered_) details["waitingForNetwork"] = true;
+    if (!registration_.start()) details["waitingForNetwork"] = true;
     log_.write(kSource, "init", details);
 }
 

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/NetworkReachability.hpp"
+#include "platform/SentWhenOnline.hpp"
 
 namespace engine::sim {
 class PlatformLog;
@@ -29,15 +29,13 @@ public:
 
     void init(Listener listener, const std::optional<std::string>& apiKey, bool userConsent);
     bool started() const { return started_; }
-    bool connected() const { return connected_; } // the opening has reached the service
+    bool connected() const { return opening_.sent(); } // the opening has reached the service
 
 private:
     engine::sim::PlatformLog& log_;
-    const engine::NetworkReachability* network_;
-    engine::ScopedConnection networkBack_;
     Listener listener_;
     bool started_ = false;
-    bool connected_ = false;
+    SentWhenOnline opening_;
 };
 
 } // namespace platform::attribution

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/NetworkReachability.hpp"
+#include "platform/SentWhenOnline.hpp"
 
 namespace engine::sim {
 class PlatformLog;
@@ -31,17 +31,15 @@ public:
 
     void init(const std::string& appId, const std::string& senderId, Callback callback);
     bool started() const { return started_; }
-    bool registered() const { return registered_; }
+    bool registered() const { return registration_.sent(); }
     // A notification arrives; nothing happens before the start.
     void deliver(const nlohmann::json& message, const nlohmann::json& additionalData, bool isActive);
 
 private:
     engine::sim::PlatformLog& log_;
-    const engine::NetworkReachability* network_;
-    engine::ScopedConnection networkBack_;
     Callback callback_;
     bool started_ = false;
-    bool registered_ = false;
+    SentWhenOnline registration_;
 };
 
 } // namespace platform::push
