@@ -174,15 +174,19 @@ bool visible(const DrawContext& dc, const Vec2 corners[4]) {
     return maxX > left && minX < right && maxY > top && minY < bottom;
 }
 
+// A texture drawn where it was placed, on whole pixels when it lands at its own size.
+void drawPlaced(DrawContext& dc, const Texture& texture, const PixelRect& source, Placed p, Color tint) {
+    if (isOneToOne(p, source)) snap(p, source.width, source.height);
+    if (!visible(dc, p.corners)) return;
+    dc.backend.drawQuad(texture, source, p.corners, tint);
+}
+
 } // namespace
 
 void drawTexturedRect(DrawContext& dc, const Texture& texture, const PixelRect& source, const Bounds& rect,
                       const Affine& toPixels, Color tint) {
     if (tint.a <= 0) return;
-    Placed p = place(rect, toPixels);
-    if (isOneToOne(p, source)) snap(p, source.width, source.height);
-    if (!visible(dc, p.corners)) return;
-    dc.backend.drawQuad(texture, source, p.corners, tint);
+    drawPlaced(dc, texture, source, place(rect, toPixels), tint);
 }
 
 void drawImageRect(DrawContext& dc, const Texture& image, const PixelRect& source, const Bounds& rect,
@@ -190,7 +194,7 @@ void drawImageRect(DrawContext& dc, const Texture& image, const PixelRect& sourc
     if (tint.a <= 0) return;
     Placed p = place(rect, toPixels);
     if (!p.upright || isOneToOne(p, source)) {
-        drawTexturedRect(dc, image, source, rect, toPixels, tint);
+        drawPlaced(dc, image, source, p, tint);
         return;
     }
     const int w = int(std::lround(p.width)), h = int(std::lround(p.height));

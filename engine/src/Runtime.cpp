@@ -155,7 +155,6 @@ void Runtime::runPosted() {
 }
 
 void Runtime::setNetworkConnected(std::optional<bool> connected) {
-    device_.networkConnected = connected;
     network_.set(connected);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "DisplayContext.hpp"
 #include "engine/ShapeRaster.hpp"
@@ -143,12 +145,16 @@ void Line::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     if (tint.a <= 0 || strokeWidth() <= 0) return;
     const float scale = dc.ctx.scale;
     const float width = strokeWidth() * scale;
-    auto pixels = [&] {
-        std::vector<Vec2> px;
-        px.reserve(points_.size());
-        for (const auto& p : points_)
-            px.push_back(Vec2{p.x * scale, p.y * scale});
-        return px;
+    // Built only on a cache miss, and then once for both the key and the raster.
+    std::optional<std::vector<Vec2>> px;
+    auto pixels = [&]() -> const std::vector<Vec2>& {
+        if (!px) {
+            px.emplace();
+            px->reserve(points_.size());
+            for (const auto& p : points_)
+                px->push_back(Vec2{p.x * scale, p.y * scale});
+        }
+        return *px;
     };
     auto key = [&] {
         std::string k = "line:" + sizeKey(width);

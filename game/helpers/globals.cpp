@@ -143,7 +143,7 @@ std::string Utils::getVersion() const {
 }
 
 bool Utils::networkConnection() const {
-    return runtime().networkConnected() != std::optional<bool>(false);
+    return runtime().network().reachable();
 }
 
 std::optional<int64_t> Utils::returnIndexOfValue(const nlohmann::json& list, const nlohmann::json& value) {

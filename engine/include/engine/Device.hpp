@@ -22,7 +22,8 @@ struct DeviceProfile {
     int screenWidth = 360;                       // pixels, portrait
     int screenHeight = 640;                      // pixels, portrait
     int safeAreaTop = 0;                         // pixels hidden under the status bar or notch
-    std::optional<bool> networkConnected = true; // absent when the device cannot tell
+    // At the start of the run (absent when the device cannot tell); the Runtime's network() has it from then on.
+    std::optional<bool> networkConnected = true;
     std::string deviceId = "simulator-device-0001";
     std::string androidVersionCode = "210401"; // empty outside Android
     std::string model = "Simulator";
