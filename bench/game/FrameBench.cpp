@@ -16,6 +16,7 @@
 #include "game/game.hpp"
 #include "game/helpers/context.hpp"
 #include "game/menu.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "engine/ResourceDir.hpp"
 
 namespace {
 

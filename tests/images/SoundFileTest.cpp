@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include "engine/ResourceDir.hpp"
 
 TEST(SoundFile, ClickAndMergeDecodeAsShortAudibleSounds) {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // decoding needs an open device, not a sound card

@@ -5,6 +5,7 @@
 #include "sdl/GlDriver.hpp"
 #include "sdl/SdlEvents.hpp"
 #include "sdl/SdlRenderBackend.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace engine::sim {
 

@@ -14,6 +14,7 @@
 #include "engine/sim/SdlAudio.hpp"
 #include "engine/sim/SdlDisplay.hpp"
 #include "engine/sim/SimSystemServices.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace engine::sim {
 

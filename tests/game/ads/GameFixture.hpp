@@ -16,6 +16,7 @@
 #include "game/helpers/adsSimulator.hpp"
 #include "game/helpers/context.hpp"
 #include "game/startup.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace adstest {
 

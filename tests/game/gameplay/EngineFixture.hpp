@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/Runtime.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace game::testing {
 

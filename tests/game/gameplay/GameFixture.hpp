@@ -25,6 +25,7 @@
 #include "game/menu.hpp"
 #include "platform/storeReview/StoreReview.hpp"
 #include "tests/game/gameplay/EngineFixture.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace game::testing {
 

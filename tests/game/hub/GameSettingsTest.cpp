@@ -6,6 +6,7 @@
 #include "TempDir.hpp"
 #include "game/helpers/buildSettings.hpp"
 #include "game/helpers/gameSettings.hpp"
+#include "engine/ResourceDir.hpp"
 
 using namespace game;
 using testing::ElementsAre;

@@ -17,6 +17,7 @@
 #include "game/config.hpp"
 #include "game/helpers/context.hpp"
 #include "game/helpers/serviceFactories.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace hubtest {
 

@@ -21,6 +21,7 @@
 #include "game/images/SheetRegistry.hpp"
 #include "game/startup.hpp"
 #include "game/subPage.hpp"
+#include "engine/ResourceDir.hpp"
 
 namespace pagestest {
 

@@ -14,6 +14,7 @@
 #include "game/helpers/onlineServices.hpp"
 #include "game/helpers/overlay.hpp"
 #include "game/startup.hpp"
+#include "engine/ResourceDir.hpp"
 
 using namespace servicestest;
 using platform::signin::SignInOutcome;
