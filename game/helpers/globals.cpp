@@ -356,12 +356,29 @@ std::string Utils::generateDisplayName() {
 
 void Utils::onGameServicesEvent(const GameServicesEvent& event) {
     if (event.isError) {
-        const std::string name = generateDisplayName();
-        if (backend_) backend_->machineConnectionRequest(name);
+        authenticate(generateDisplayName());
     } else if (event.phase == "fetchUserProfile") {
-        const std::string name = gameServices_ ? gameServices_->displayName().value_or("") : "";
-        if (backend_) backend_->machineConnectionRequest(name);
+        authenticate(gameServices_ ? gameServices_->displayName().value_or("") : "");
     }
+}
+
+void Utils::authenticate(const std::string& displayName) {
+    if (!backend_) return;
+    ++authsPending_;
+    backend_->machineConnectionRequest(displayName);
+}
+
+void Utils::authenticateAgainIfSignedOut() {
+    if (!backend_ || authenticated_) return;
+    // Before the first sign-in outcome there is no name yet, and that outcome authenticates.
+    const auto name = backend_->displayName();
+    if (!name) return;
+    // One that is still on its way may yet succeed; only if it fails is it sent again.
+    if (authsPending_ > 0) {
+        againIfPendingFails_ = true;
+        return;
+    }
+    authenticate(*name);
 }
 
 // ---------------------------------------------------------------- backend
@@ -379,12 +396,18 @@ void Utils::startBackend() {
 
 void Utils::onBackEndEvent(const BackendEvent& event) {
     if (event.type == "init") {
+        // An authentication sent while the network was away has timed out by the time it returns;
+        // without another one the player would stay signed out for the whole run.
+        authenticateAgainIfSignedOut();
         if (!errorTimer_) return; // too late: the timer has already decided
         stopStartupTimer();
         gotoMenu();
     } else if (event.type == "auth") {
         stopStartupTimer();
+        if (authsPending_ > 0) --authsPending_;
         if (event.status == "successful") {
+            authenticated_ = true;
+            againIfPendingFails_ = false;
             std::optional<std::string> id;
             if (backend_) {
                 backend_->requestAdditionalValues();
@@ -396,6 +419,10 @@ void Utils::onBackEndEvent(const BackendEvent& event) {
             dispatch(initError());
         }
         gotoMenu();
+        if (event.status != "successful" && againIfPendingFails_ && authsPending_ == 0) {
+            againIfPendingFails_ = false;
+            authenticateAgainIfSignedOut();
+        }
     } else if (event.type == "leaderboardEntries") {
         stopStartupTimer();
         dispatch(UtilEvent{"util", "leaderboardEntries", "ready", "false", std::nullopt});

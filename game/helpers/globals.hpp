@@ -174,12 +174,20 @@ private:
     void dispatch(const UtilEvent& event);
     void startPush();
     std::string generateDisplayName();
+    // A device authentication through the backend module, counted until its "auth" record.
+    void authenticate(const std::string& displayName);
+    // When the connection comes (back) and this run has no successful authentication: once more,
+    // under the name of the latest one, unless one is still waiting for its answer.
+    void authenticateAgainIfSignedOut();
 
     Context& ctx_;
     SavedValues saved_;
     TextStore texts_;
     nlohmann::json tempCache_ = nlohmann::json::object();
     std::optional<engine::Timer> errorTimer_;
+    bool authenticated_ = false; // a successful device authentication in this run
+    int authsPending_ = 0;       // device authentications not yet answered
+    bool againIfPendingFails_ = false;
     std::vector<engine::Timer> actionTimers_; // dialog actions waiting to run
     std::unique_ptr<GameServicesModule> gameServices_;
     std::unique_ptr<BackendModule> backend_;

@@ -185,6 +185,78 @@ TEST(HubGlue, AnAuthenticationThatTimesOutAnnouncesTheFailureAndAsksForNothing) 
     EXPECT_EQ(h.utils().getValue("userId"), std::nullopt);
 }
 
+TEST(HubGlue, AConnectionThatComesBackLateAuthenticatesTheDeviceAgainUnderItsName) {
+    Hub h;
+    h.start();
+    h.runTo(100);
+    ASSERT_EQ(h.service.kinds(), std::vector<std::string>{"deviceAuthentication"});
+    h.runTo(15000);
+    h.service.answerLast("deviceAuthentication", errorAnswer()); // the client's time-out
+    EXPECT_EQ(h.service.sent.size(), 1u);
+
+    h.runTo(20000);
+    h.service.setAvailable(true);
+    EXPECT_THAT(h.authNames(), testing::ElementsAre("Alex Kim", "Alex Kim"));
+    // A loss and a return while that one is on its way send nothing more.
+    h.service.setAvailable(false);
+    h.service.setAvailable(true);
+    EXPECT_EQ(h.service.sent.size(), 2u);
+
+    h.service.answerLast("deviceAuthentication", {{"authToken", "t"}, {"userId", "u-7"}});
+    EXPECT_EQ(h.utils().userId, "u-7");
+    EXPECT_EQ(h.utils().getValue("userId"), json("u-7"));
+    EXPECT_THAT(h.service.kinds(),
+                testing::ElementsAre("deviceAuthentication", "deviceAuthentication", "accountDetails",
+                                     "leaderboardData", "leaderboardData", "leaderboardsEntries"));
+    h.service.answerLast("leaderboardData", json::object());
+    EXPECT_TRUE(h.utils().data.contains("leaderboard")); // the timed game and the leaderboards open
+
+    // Authenticated: later returns of the connection send nothing.
+    const size_t sent = h.service.sent.size();
+    h.service.setAvailable(false);
+    h.service.setAvailable(true);
+    EXPECT_EQ(h.service.sent.size(), sent);
+}
+
+TEST(HubGlue, TheAuthenticationIsSentAgainOncePerReturnOfTheConnection) {
+    Hub h;
+    h.start();
+    h.runTo(100);
+    // The connection comes while the first one is still on its way: nothing is sent beside it.
+    h.service.setAvailable(true);
+    EXPECT_EQ(h.service.sent.size(), 1u);
+    // It fails: once more, and only once, for this return of the connection.
+    h.service.answerLast("deviceAuthentication", errorAnswer());
+    EXPECT_EQ(h.service.sent.size(), 2u);
+    h.service.answerLast("deviceAuthentication", errorAnswer());
+    EXPECT_EQ(h.service.sent.size(), 2u);
+    h.runTo(30000);
+    EXPECT_EQ(h.service.sent.size(), 2u);
+    // The next return tries again.
+    h.service.setAvailable(false);
+    h.service.setAvailable(true);
+    EXPECT_THAT(h.authNames(), testing::ElementsAre("Alex Kim", "Alex Kim", "Alex Kim"));
+    // Each failed authentication announced the failure; none asked for follow-up values.
+    size_t initErrors = 0;
+    for (const auto& e : h.events)
+        initErrors += e.type == "init" && e.error == "true";
+    EXPECT_EQ(initErrors, 2u); // the first answer came before the start-up timer ran out
+    EXPECT_TRUE(h.utils().userId.empty());
+}
+
+TEST(HubGlue, WithoutASignInOutcomeTheConnectionAuthenticatesNothing) {
+    for (const auto& profile : {device("simulator"), device("ios")}) {
+        Hub h(profile, SignInOutcome::Cancelled);
+        h.start();
+        h.runTo(2000);
+        h.service.setAvailable(true);
+        h.runTo(20000);
+        h.service.setAvailable(false);
+        h.service.setAvailable(true);
+        EXPECT_TRUE(h.service.sent.empty()) << profile.platformName;
+    }
+}
+
 TEST(HubGlue, SignInPerPlatformAndStore) {
     enum class Name { SignIn, Generated, None };
     const struct {
