@@ -306,3 +306,24 @@ TEST(EndToEnd, OfflineTheSplashWaitsForTheTimerAndTheNetworksReturnBringsTheAuth
     EXPECT_EQ(signIn[1]["details"]["name"], "login");
     EXPECT_EQ(signIn[1]["details"]["errorCode"], 7);
 }
+
+TEST(EndToEnd, ANetworkBackAfterTheAuthenticationTimedOutStillSignsTheDeviceIn) {
+    for (const int64_t onlineAt : {16000, 20000, 30000}) {
+        hubtest::TempDir dir;
+        GameRun run;
+        ASSERT_EQ(run.play({"--device", "android", "--installer", "com.android.vending", "--online-at",
+                            std::to_string(onlineAt)},
+                           onlineAt + 10000, dir),
+                  engine::sim::kExitOk)
+            << onlineAt;
+        // The start-up timer's announcement, then the time-out of the authentication sent offline.
+        EXPECT_EQ(run.initErrors(), 2u) << onlineAt;
+        // Once the connection came, the device was authenticated once more and the lists followed.
+        EXPECT_EQ(run.seen.players, 1) << onlineAt;
+        ASSERT_TRUE(run.seen.player) << onlineAt;
+        EXPECT_THAT(run.seen.player->displayName, testing::MatchesRegex("[^0-9]+[1-9][0-9]{0,2}"));
+        ASSERT_TRUE(run.seen.data.contains("leaderboard")) << onlineAt;
+        EXPECT_TRUE(run.seen.data["leaderboard"].contains("top_score")) << onlineAt;
+        EXPECT_TRUE(run.seen.data["leaderboard"].contains("match_game")) << onlineAt;
+    }
+}
