@@ -124,13 +124,18 @@ void Runtime::touch(TouchEvent event) {
     touches_->dispatch(std::move(event));
 }
 
+Connection Runtime::addDeviceKeyListener(std::function<bool(const KeyEvent&)> listener) {
+    return deviceKeys_.connect(std::move(listener));
+}
+
 bool Runtime::key(const KeyEvent& event) {
     if (stopped()) return false;
-    return keys_.offerWith([&](const auto& listener) {
+    auto offer = [&](const auto& listener) {
         bool taken = false;
         if (!errors_.run([&] { taken = listener(event); })) return true;
         return taken;
-    });
+    };
+    return deviceKeys_.offerWith(offer) || keys_.offerWith(offer);
 }
 
 void Runtime::systemEvent(const SystemEvent& event) {

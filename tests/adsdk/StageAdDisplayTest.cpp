@@ -115,3 +115,45 @@ TEST(StageAdDisplay, RewardedVideoRunsOnTheEngineClock) {
     EXPECT_EQ(run.events.back(), SlotEvent::What::Rewarded);
     EXPECT_TRUE(run.display.fullscreenShowing()); // in a window the player closes it
 }
+
+TEST(StageAdDisplay, TheBackKeyGoesToAFullscreenAdAndClosesItAsItsCloseButtonWould) {
+    StageRun run;
+    std::vector<std::string> appKeys;
+    auto appListener = run.runtime.addKeyListener([&](const engine::KeyEvent& e) {
+        appKeys.push_back(e.keyName + (e.phase == engine::KeyPhase::Down ? " down" : " up"));
+        return false;
+    });
+    auto press = [&](const std::string& name) {
+        const bool down = run.runtime.key({name, engine::KeyPhase::Down});
+        const bool up = run.runtime.key({name, engine::KeyPhase::Up});
+        return down && up;
+    };
+
+    run.network.load("inter", AdKind::Interstitial);
+    run.network.load("video", AdKind::Rewarded);
+    run.runtime.runFor(200);
+    ASSERT_TRUE(run.network.show("inter"));
+    EXPECT_TRUE(press("space")); // every key is the ad's while it is up
+    EXPECT_TRUE(run.display.fullscreenShowing());
+    EXPECT_TRUE(press("back"));
+    EXPECT_FALSE(run.display.fullscreenShowing());
+    EXPECT_EQ(run.events.back(), SlotEvent::What::Closed);
+    EXPECT_FALSE(run.runtime.suspended());
+    EXPECT_TRUE(appKeys.empty());
+
+    // A video whose close button is not up yet takes the key and plays on.
+    ASSERT_TRUE(run.network.show("video"));
+    run.runtime.runFor(1000);
+    EXPECT_TRUE(press("back"));
+    EXPECT_TRUE(run.display.fullscreenShowing());
+    run.runtime.runFor(2500);
+    EXPECT_EQ(run.events.back(), SlotEvent::What::Rewarded);
+    EXPECT_TRUE(press("back"));
+    EXPECT_FALSE(run.display.fullscreenShowing());
+    EXPECT_EQ(run.events.back(), SlotEvent::What::Closed);
+    EXPECT_TRUE(appKeys.empty());
+
+    // With no ad up the keys are the app's again.
+    EXPECT_FALSE(press("back"));
+    EXPECT_EQ(appKeys, (std::vector<std::string>{"back down", "back up"}));
+}

@@ -138,6 +138,16 @@ TEST(Runtime, KeysAreTakenByTheFirstListenerThatWantsThem) {
     EXPECT_TRUE(rt.key(KeyEvent{"a", KeyPhase::Down}));
     EXPECT_FALSE(rt.key(KeyEvent{"back", KeyPhase::Down})); // nobody took it: the system's turn
     EXPECT_EQ(log, (std::vector<std::string>{"first a", "first back", "second back"}));
+
+    // What the device shows over the app hears keys first, even when it started listening last.
+    bool deviceTakes = true;
+    auto device = rt.addDeviceKeyListener(
+        [&](const KeyEvent& e) { return log.push_back("device " + e.keyName), deviceTakes; });
+    log.clear();
+    EXPECT_TRUE(rt.key(KeyEvent{"back", KeyPhase::Down}));
+    deviceTakes = false;
+    EXPECT_FALSE(rt.key(KeyEvent{"back", KeyPhase::Down}));
+    EXPECT_EQ(log, (std::vector<std::string>{"device back", "device back", "first back", "second back"}));
 }
 
 TEST(Runtime, ApplicationAndNetworkEventsReachTheirListeners) {

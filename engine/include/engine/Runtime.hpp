@@ -125,6 +125,9 @@ public:
     Connection addTouchListener(std::function<bool(const TouchEvent&)> listener);
     // A key listener returns true to take the key; the first that does ends the offer.
     Connection addKeyListener(std::function<bool(const KeyEvent&)> listener);
+    // Keys for what the device shows over the app (a full-screen ad, which on a phone is another
+    // app in front): offered before the app's listeners, and a key taken here never reaches them.
+    Connection addDeviceKeyListener(std::function<bool(const KeyEvent&)> listener);
     Connection addSystemListener(std::function<void(const SystemEvent&)> listener);
     // Returns true when it has handled the error (the run then goes on).
     Connection addUnhandledErrorListener(std::function<bool(const ErrorEvent&)> listener) {
@@ -193,7 +196,7 @@ private:
     std::unique_ptr<TouchDispatcher> touches_;
     std::unique_ptr<SceneManager> scenes_;
     Signal<const FrameEvent&> frame_, deviceFrame_;
-    ListenerChain<KeyEvent> keys_;
+    ListenerChain<KeyEvent> deviceKeys_, keys_;
     Signal<const SystemEvent&> system_events_;
 
     std::mutex postMutex_;

@@ -40,6 +40,12 @@ void HeadlessAdDisplay::tapClose() {
     }
 }
 
+bool HeadlessAdDisplay::pressBack() {
+    if (!fullscreen_) return false;
+    tapClose();
+    return true;
+}
+
 void HeadlessAdDisplay::tapSkip() {
     if (fullscreen_ && fullscreen_->skippable && controls_.onSkip) {
         auto skip = controls_.onSkip;

@@ -47,9 +47,19 @@ StageAdDisplay::StageAdDisplay(engine::Runtime& runtime) : runtime_(runtime) {
     fullscreenGroup_ = engine::newGroup(*layer_);
     // Dialogs and bars are put on the root after this layer was; an ad still covers them.
     frame_ = runtime_.addDeviceFrameListener([this](const engine::FrameEvent&) { keepOnTop(); });
+    // The ad is in front of the game: its keys are the ad's, and the back key must not quit the app.
+    // A key pressed while the ad was up is the ad's up to its release, even when the press closed it.
+    keys_ = runtime_.addDeviceKeyListener([this](const engine::KeyEvent& e) {
+        if (e.phase == engine::KeyPhase::Up) return keysHeld_.erase(e.keyName) > 0 || view_.has_value();
+        if (!view_) return false;
+        keysHeld_.insert(e.keyName);
+        if (e.keyName == "back") pressBack();
+        return true;
+    });
 }
 
 StageAdDisplay::~StageAdDisplay() {
+    keys_.reset();
     frame_.reset();
     fullscreenGroup_->removeAll();
     bannerGroup_->removeAll();
@@ -123,6 +133,15 @@ void StageAdDisplay::hideFullscreen() {
     controls_ = {};
     fullscreenGroup_->removeAll();
     appAway_.reset();
+}
+
+bool StageAdDisplay::pressBack() {
+    if (!view_) return false;
+    if (view_->closable && controls_.onClose) {
+        auto close = controls_.onClose; // closing drops the controls
+        close();
+    }
+    return true;
 }
 
 void StageAdDisplay::drawFullscreen() {

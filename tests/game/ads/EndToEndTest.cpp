@@ -277,3 +277,48 @@ TEST(AdsEndToEnd, ATimedGameUnderAnInterstitialLosesNoTimeToIt) {
     // The new game, started as the ad went up, still has all of its 60 seconds.
     EXPECT_EQ(shownAfterTheAd, "60");
 }
+
+TEST(AdsEndToEnd, TheBackKeyUnderAnInterstitialClosesTheAdAndLeavesTheAppRunning) {
+    adstest::Folder folder;
+    Seen seen;
+    // The interstitial goes up about 8.55 s in and, with no closing by itself, stays up.
+    folder.write("script.txt", "9000 key back\n10000 key back\n");
+    const int code = engine::sim::run({"--headless",
+                                       "--run-for",
+                                       "15000",
+                                       "--device",
+                                       "android",
+                                       "--screen",
+                                       "320x480",
+                                       "--documents",
+                                       folder.file("documents"),
+                                       "--script",
+                                       folder.file("script.txt"),
+                                       "--platform-log",
+                                       folder.file("platform.log"),
+                                       "--clock-start",
+                                       "1700000000",
+                                       "--ads-start-delay",
+                                       "300",
+                                       "--ads-load-delay",
+                                       "400",
+                                       "--ads-auto-close",
+                                       "0"},
+                                      drivenGame(seen, {}));
+    ASSERT_EQ(code, engine::sim::kExitOk);
+    seen.log = readLog(folder.file("platform.log"));
+
+    const auto inter = callsOf(seen.log, "mopub", "show", "interstitial");
+    ASSERT_EQ(inter.size(), 1u);
+    EXPECT_LT(inter[0]["timeMs"].get<double>(), 9000);
+    double closedAt = -1;
+    for (const auto& r : callsOf(seen.log, "mopub", "report"))
+        if (r["details"]["phase"] == "closed" && r["details"]["type"] == "interstitial")
+            closedAt = r["timeMs"];
+    EXPECT_NEAR(closedAt, 9000, 20) << "the first back key closed the ad";
+    // The second, with no ad up, goes to the system, which closes the app.
+    const auto backKeys = callsOf(seen.log, "system", "backKey");
+    ASSERT_EQ(backKeys.size(), 1u);
+    EXPECT_EQ(backKeys[0]["details"]["action"], "finish");
+    EXPECT_NEAR(backKeys[0]["timeMs"].get<double>(), 10000, 20);
+}

@@ -48,6 +48,10 @@ public:
     // Changes the full-screen ad in place (its countdown, its close button).
     virtual void updateFullscreen(const FullscreenView& view) = 0;
     virtual void hideFullscreen() = 0;
+    // The device's back key. A full-screen ad takes it, as the ad in front does on a phone, and
+    // closes as its close button would (a video whose close button is not up yet stays); true when
+    // taken. Without one the key is not the display's.
+    virtual bool pressBack() = 0;
 };
 
 class HeadlessAdDisplay : public AdDisplay {
@@ -58,6 +62,7 @@ public:
     void showFullscreen(const FullscreenView& view, FullscreenControls controls) override;
     void updateFullscreen(const FullscreenView& view) override;
     void hideFullscreen() override;
+    bool pressBack() override;
 
     const std::map<std::string, BannerView>& banners() const { return banners_; }
     const std::optional<FullscreenView>& fullscreen() const { return fullscreen_; }

@@ -3,12 +3,14 @@
 // screen and the full-screen ad over the whole screen, which takes every touch while it is up. As
 // on a phone, where the ad is another app in front of the game, the game is suspended while a
 // full-screen ad is up and resumes as it closes, before the network reports the close. Owned by whoever owns
-// the ad networks, inside the Runtime's life; its group leaves the stage with it.
+// the ad networks, inside the Runtime's life; its group leaves the stage with it. While a full-screen
+// ad is up it also takes every key before the game sees it, the back key closing the ad.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/Runtime.hpp"
@@ -32,6 +34,7 @@ public:
     void showFullscreen(const FullscreenView& view, FullscreenControls controls) override;
     void updateFullscreen(const FullscreenView& view) override;
     void hideFullscreen() override;
+    bool pressBack() override;
 
     const std::shared_ptr<engine::Group>& layer() const { return layer_; }
 
@@ -44,7 +47,8 @@ private:
 
     engine::Runtime& runtime_;
     std::shared_ptr<engine::Group> layer_, bannerGroup_, fullscreenGroup_;
-    engine::ScopedConnection frame_;
+    engine::ScopedConnection frame_, keys_;
+    std::set<std::string> keysHeld_; // pressed while a full-screen ad was up, not yet released
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     struct Banner {
         BannerView view;
