@@ -6,6 +6,7 @@
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
 #include "game/helpers/context.hpp"
+#include "game/helpers/counts.hpp"
 #include "game/helpers/navigation.hpp"
 #include "game/helpers/overlay.hpp"
 #include "game/images/SheetRegistry.hpp"
@@ -235,8 +236,8 @@ void GameScene::show(engine::ScenePhase phase, const nlohmann::json& params) {
     const nlohmann::json* profile = utils.userProfile();
     if (profile && profile->is_object() && utils.networkConnection()) {
         int64_t played = 0;
-        if (auto it = profile->find("gamesPlayed"); it != profile->end() && it->is_number())
-            played = int64_t(std::floor(it->get<double>()));
+        if (auto it = profile->find("gamesPlayed"); it != profile->end())
+            played = wholeCount(*it).value_or(0);
         const bool store =
             utils.platform == "ios" || (utils.platform == "android" && utils.vendor == "comandroidvending");
         if (played > 2 && store && storeReviewFactory_) {

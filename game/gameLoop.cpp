@@ -7,6 +7,7 @@
 #include "engine/Runtime.hpp"
 #include "game/game.hpp"
 #include "game/helpers/context.hpp"
+#include "game/helpers/counts.hpp"
 
 namespace game {
 
@@ -20,11 +21,10 @@ std::string frameNameFor(int value) {
     return "tile_" + std::to_string(value);
 }
 
-// A count from the profile; absent, or anything but a number, counts as 0.
+// A count from the profile; absent, or anything but a whole number, counts as 0.
 int64_t countOf(const nlohmann::json& profile, const char* key) {
     auto it = profile.find(key);
-    if (it == profile.end() || !it->is_number()) return 0;
-    return it->is_number_integer() ? it->get<int64_t>() : int64_t(std::floor(it->get<double>()));
+    return it == profile.end() ? 0 : wholeCount(*it).value_or(0);
 }
 
 } // namespace
@@ -313,8 +313,9 @@ void GameLoop::gameOver(bool didWin) {
         ctx_.utils.postScore(currentScore, "high_score", "score");
     }
     if (nlohmann::json* profile = ctx_.utils.userProfile(); profile && profile->is_object()) {
-        if (didWin) (*profile)["wins"] = countOf(*profile, "wins") + 1;
-        (*profile)["gamesPlayed"] = countOf(*profile, "gamesPlayed") + 1;
+        // The service sends these; one at its maximum stays there.
+        if (didWin) (*profile)["wins"] = plusOne(countOf(*profile, "wins"));
+        (*profile)["gamesPlayed"] = plusOne(countOf(*profile, "gamesPlayed"));
         ctx_.utils.backEndUpdateProfile();
     }
     if (didWin)

@@ -1,6 +1,7 @@
 #include "game/helpers/gamespark.hpp"
 
 #include "engine/Runtime.hpp"
+#include "game/helpers/counts.hpp"
 #include "platform/backend/Protocol.hpp"
 
 namespace game {
@@ -25,8 +26,9 @@ std::optional<std::string> text(const json& record, const char* key) {
 std::optional<int64_t> whole(const json& record, const char* key) {
     const json* v = member(record, key);
     if (!v || !v->is_number()) return std::nullopt;
-    if (v->is_number_float()) return int64_t(v->get<double>());
-    return v->get<int64_t>();
+    // Clamped: a service's number may lie far outside int64_t.
+    if (v->is_number_float()) return clampedWhole(v->get<double>());
+    return wholeCount(*v);
 }
 
 // The leaderboard's entries, each wrapped as {data: the service's fields}, with the avatars of the

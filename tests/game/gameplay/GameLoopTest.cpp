@@ -268,6 +268,43 @@ TEST_F(GameLoopTest, FirstTwoThousandFortyEightWinsWithTheBonus) {
     EXPECT_EQ(f.rec.postsOf("update_profile").size(), 1u);
 }
 
+TEST(GameLoopCounts, HostileProfileCountsSaturateAndOnlyWholeNumbersCount) {
+    using nlohmann::json;
+    constexpr int64_t kMax = INT64_MAX;
+    const struct {
+        const char* name;
+        json sent;
+        int64_t counted;
+    } cases[] = {
+        {"the largest count", kMax, kMax},
+        {"one below it", kMax - 1, kMax},
+        {"beyond 64 bits, unsigned", 18446744073709551615u, kMax},
+        {"beyond 64 bits, floating", 1e300, kMax},
+        {"a whole floating number", 7.0, 8},
+        {"a fraction", 2.5, 1},
+        {"a negative fraction", -0.5, 1},
+        {"a text", "7", 1},
+        {"a boolean", true, 1},
+        {"null", nullptr, 1},
+        {"a list", json::array({4}), 1},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        f.openGame("original");
+        f.settle();
+        f.giveProfile({{"gamesPlayed", c.sent}, {"wins", c.sent}, {"extra", "kept"}});
+        f.setBoard({{1024, 1024, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+        f.dragBy(-100, 0);
+        f.settle(); // a win: both counts go up
+        EXPECT_EQ(f.profile()["gamesPlayed"], c.counted) << c.name;
+        EXPECT_EQ(f.profile()["wins"], c.counted) << c.name;
+        const auto posts = f.rec.postsOf("update_profile");
+        ASSERT_EQ(posts.size(), 1u) << c.name;
+        EXPECT_EQ(posts[0].value, json({{"gamesPlayed", c.counted}, {"wins", c.counted}, {"extra", "kept"}}))
+            << c.name;
+    }
+}
+
 TEST_F(GameLoopTest, ScoreBoxShowsTheScoreWithoutTheBonusAfterALoneWinningMerge) {
     f.setBoard({{1024, 1024, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
     f.dragBy(-100, 0);

@@ -303,6 +303,12 @@ TEST(Gamespark, TheOwnEntryKeepsBestScoreRankAndWins) {
         {"a player who never posted", json::object(), 0, 0, 0, false},
         {"an entry without a score", {{"top_score", {{"rank", 3}}}}, 0, 0, 0, false},
         {"a score that is no number", {{"top_score", {{"score", "high"}}}}, 0, 0, 0, false},
+        {"numbers beyond 64 bits, clamped",
+         {{"top_score", {{"score", 1e300}, {"rank", 18446744073709551615u}, {"wins", -1e300}}}},
+         INT64_MAX,
+         INT64_MAX,
+         INT64_MIN,
+         true},
         {"an error", errorAnswer(), 0, 0, 0, false},
     };
     for (const auto& c : cases) {
