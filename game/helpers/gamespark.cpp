@@ -1,5 +1,7 @@
 #include "game/helpers/gamespark.hpp"
 
+#include <map>
+
 #include "engine/Runtime.hpp"
 #include "game/helpers/counts.hpp"
 #include "platform/backend/Protocol.hpp"
@@ -31,31 +33,34 @@ std::optional<int64_t> whole(const json& record, const char* key) {
     return wholeCount(*v);
 }
 
+// Orders user ids as JSON values, so that two ids are equivalent exactly when they are equal.
+struct ByValue {
+    bool operator()(const json* a, const json* b) const { return *a < *b; }
+};
+
 // The leaderboard's entries, each wrapped as {data: the service's fields}, with the avatars of the
 // answer's extra data merged in: the first item naming the entry's player decides, and one without
-// a profile gives no avatar even when a later item for that player has one.
+// a profile gives no avatar even when a later item for that player has one. The items are looked
+// up through an index of their first appearances: searching the list for every entry would let a
+// large answer hold the game thread for seconds.
 json leaderboardEntries(const json& answer) {
     json entries = json::array();
     if (backend::protocol::isError(answer)) return entries;
     const json* list = member(answer, "data");
     if (!list || !list->is_array()) return entries;
-    const json* extra = nullptr;
+    std::map<const json*, const json*, ByValue> firstItemOf; // user id -> its first item
     if (const json* script = member(answer, "scriptData"); script && script->is_object())
         if (const json* items = member(*script, "leaderboardExtraData"); items && items->is_array())
-            extra = items;
+            for (const auto& item : *items)
+                if (const json* itemUser = member(item, "userId")) firstItemOf.emplace(itemUser, &item);
     for (const auto& fields : *list) {
         if (!fields.is_object()) continue; // not an entry at all
         json entry = {{"data", fields}};
-        const json* userId = member(fields, "userId");
-        if (extra && userId) {
-            for (const auto& item : *extra) {
-                const json* itemUser = member(item, "userId");
-                if (!itemUser || *itemUser != *userId) continue;
-                if (const json* profile = member(item, "profile"); profile && profile->is_object())
+        if (const json* userId = member(fields, "userId")) {
+            if (auto found = firstItemOf.find(userId); found != firstItemOf.end())
+                if (const json* profile = member(*found->second, "profile"); profile && profile->is_object())
                     if (const json* avatar = member(*profile, "avatarNum"))
                         entry["data"]["avatarNum"] = *avatar;
-                break;
-            }
         }
         entries.push_back(std::move(entry));
     }

@@ -270,6 +270,16 @@ TEST(Gamespark, LeaderboardAnswersAndTheAvatarMerge) {
         {"no list", json::object(), json::array()},
         {"a list that is no list", {{"data", "many"}}, json::array()},
         {"rows that are no records are left out", {{"data", {a, 3, "x", nullptr}}}, {bare(a)}},
+        {"items that are no records or name no player are passed over",
+         {{"data", {a}},
+          {"scriptData",
+           {{"leaderboardExtraData",
+             {3, {{"profile", {{"avatarNum", 8}}}}, {{"userId", "a"}, {"profile", {{"avatarNum", 4}}}}}}}}},
+         {with(a, 4)}},
+        {"ids compare as values: a number matches the same number, not its text",
+         {{"data", {{{"userId", 7}}, {{"userId", "7"}}}},
+          {"scriptData", {{"leaderboardExtraData", {{{"userId", 7.0}, {"profile", {{"avatarNum", 2}}}}}}}}},
+         {{{"data", {{"userId", 7}, {"avatarNum", 2}}}}, {{"data", {{"userId", "7"}}}}}},
     };
     for (const auto& c : cases) {
         Module m;
@@ -283,6 +293,34 @@ TEST(Gamespark, LeaderboardAnswersAndTheAvatarMerge) {
         EXPECT_FALSE(e.status) << c.name;
         EXPECT_EQ(e.data, c.entries) << c.name;
     }
+}
+
+TEST(Gamespark, EveryEntryOfALargeLeaderboardFindsItsFirstItem) {
+    // Items in the reverse order of the entries, each player named twice, the first time without
+    // a profile for every third player, and as many items again for players not on the list.
+    constexpr int kPlayers = 3000;
+    json entries = json::array(), items = json::array(), expected = json::array();
+    for (int i = 0; i < kPlayers; ++i) {
+        entries.push_back({{"userId", "p" + std::to_string(i)}});
+        json entry = entries.back();
+        if (i % 3 != 0) entry["avatarNum"] = i;
+        expected.push_back({{"data", entry}});
+    }
+    for (int i = kPlayers; i-- > 0;) {
+        items.push_back({{"userId", "stranger" + std::to_string(i)}, {"profile", {{"avatarNum", -1}}}});
+        if (i % 3 == 0)
+            items.push_back({{"userId", "p" + std::to_string(i)}});
+        else
+            items.push_back({{"userId", "p" + std::to_string(i)}, {"profile", {{"avatarNum", i}}}});
+    }
+    for (int i = 0; i < kPlayers; ++i)
+        items.push_back({{"userId", "p" + std::to_string(i)}, {"profile", {{"avatarNum", -2}}}});
+    Module m;
+    m.module.retrieveLeaderboard("top_score", 10);
+    m.service.answerLast("leaderboardData",
+                         {{"data", entries}, {"scriptData", {{"leaderboardExtraData", items}}}});
+    ASSERT_EQ(m.events.size(), 1u);
+    EXPECT_EQ(m.events[0].data, expected);
 }
 
 TEST(Gamespark, TheOwnEntryKeepsBestScoreRankAndWins) {
