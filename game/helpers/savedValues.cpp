@@ -111,8 +111,11 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
-std::string failure(const std::string& what) {
-    return what + ": " + std::strerror(errno);
+// Why a save failed, with the reason the call just made gave: errno is read before anything that
+// could change it.
+std::string failure(const char* before, const std::string& name, const char* after = "") {
+    const int error = errno;
+    return std::string("not saved: ") + before + name + after + ": " + std::strerror(error);
 }
 
 } // namespace
@@ -135,16 +138,17 @@ std::string SavedValues::write() {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::open(temp.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST) {
-        if (::unlink(temp.c_str()) != 0 && ::rmdir(temp.c_str()) != 0)
-            return failure("not saved: " + temp + " is in the way and cannot be removed");
+        const bool cleared = ::unlink(temp.c_str()) == 0 ||
+                             ((errno == EISDIR || errno == EPERM) && ::rmdir(temp.c_str()) == 0);
+        if (!cleared) return failure("", temp, " is in the way and cannot be removed");
         fd = ::open(temp.c_str(), flags, 0644);
     }
-    if (fd < 0) return failure("not saved: cannot create " + temp);
+    if (fd < 0) return failure("cannot create ", temp);
     std::string problem;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) problem = failure("not saved: cannot write " + temp);
-    if (::close(fd) != 0 && problem.empty()) problem = failure("not saved: cannot write " + temp);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) problem = failure("cannot write ", temp);
+    if (::close(fd) != 0 && problem.empty()) problem = failure("cannot write ", temp);
     if (problem.empty() && std::rename(temp.c_str(), path_.c_str()) != 0)
-        problem = failure("not saved: cannot replace " + path_);
+        problem = failure("cannot replace ", path_);
     if (!problem.empty()) {
         std::remove(temp.c_str());
         return problem;
