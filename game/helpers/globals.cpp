@@ -239,7 +239,9 @@ std::optional<nlohmann::json> Utils::getValue(const std::string& key) {
 
 std::optional<nlohmann::json> Utils::setValue(const std::string& key, std::optional<nlohmann::json> value,
                                               bool operateSave) {
-    return saved_.set(key, std::move(value), operateSave);
+    auto stored = saved_.set(key, std::move(value), operateSave);
+    if (operateSave && !saved_.lastWriteSucceeded()) printLog("saved values: " + saved_.writeProblem());
+    return stored;
 }
 
 void Utils::setTempValue(const std::string& key, nlohmann::json value) {

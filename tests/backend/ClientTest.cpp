@@ -355,6 +355,8 @@ TEST(BackendClient, MalformedFramesFromTheServiceAreErrorsForTheRequestTheyNameO
         {"nameless-error", R"({"kind":"error","error":{"code":"malformed"}})"},
         {"deep", std::string(200, '[') + std::string(200, ']')},
         {"good", R"({"requestId":"$ID","fine":true})"},
+        {"nul-tail", R"({"requestId":"$ID","fine":true})" + std::string(1, '\0') + "{}"},
+        {"twice", R"({"requestId":"$ID","fine":false,"fine":true})"},
     };
     FakeService fake({false, {}, [&](const json& request) {
                           auto it = script.find(request.value("eventKey", ""));
@@ -367,9 +369,12 @@ TEST(BackendClient, MalformedFramesFromTheServiceAreErrorsForTheRequestTheyNameO
     for (const auto& [key, frame] : script)
         client.send(LogEventRequest{key, json::object()}, rec.keep(answers[key]));
 
-    ASSERT_TRUE(
-        loop.pumpUntil([&] { return answers["good"].size() == 1 && answers["broken-naming"].size() == 1; }));
-    EXPECT_EQ(protocol::errorCode(answers["broken-naming"][0]), "malformedAnswer");
+    ASSERT_TRUE(loop.pumpUntil([&] {
+        return answers["good"].size() == 1 && answers["broken-naming"].size() == 1 &&
+               answers["nul-tail"].size() == 1 && answers["twice"].size() == 1;
+    }));
+    for (const char* key : {"broken-naming", "nul-tail", "twice"})
+        EXPECT_EQ(protocol::errorCode(answers[key][0]), "malformedAnswer") << key;
     EXPECT_EQ(answers["good"][0].value("fine", false), true);
     loop.advance(15000);
     client.update();

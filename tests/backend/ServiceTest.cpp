@@ -342,6 +342,14 @@ TEST_F(BackendService, MalformedAndHostileRequestsGetErrorAnswersAndChangeNothin
         {R"({"requestId":"r2","kind":"accountDetails","x":)" + std::string(100, '[') + std::string(100, ']') +
              "}",
          true},
+        // Read only up to the NUL, this would be a good request.
+        {R"({"requestId":"r4","kind":"accountDetails"})" + std::string(1, '\0') +
+             R"({"kind":"changeUserDetails"})",
+         true},
+        // Each end could take a different one of the two kinds: neither runs.
+        {R"({"requestId":"r5","kind":"accountDetails","kind":"changeUserDetails","displayName":"Hijacked"})",
+         true},
+        {R"({"requestId":"r6","requestId":"r7","kind":"accountDetails"})", true},
     };
     for (const RawCase& c : raw) {
         p.wire->sendText(c.frame);
@@ -495,6 +503,19 @@ TEST_F(BackendService, TheHandshakeRefusesAnyoneWhoCannotProveTheSecret) {
              return json{{"kind", "accountDetails"}, {"requestId", "1"}}.dump();
          }},
         {"not JSON", [](const std::string&) { return std::string("hello?"); }},
+        {"a good proof with a NUL and more after it",
+         [](const std::string& nonce) {
+             return json{{"kind", "authenticate"},
+                         {"apiKey", kApiKey},
+                         {"hmac", protocol::hmacSha256Hex(kApiSecret, nonce)}}
+                        .dump() +
+                    '\0' + "{}";
+         }},
+        {"a good proof that names its kind twice",
+         [](const std::string& nonce) {
+             return R"({"kind":"accountDetails","kind":"authenticate","apiKey":")" + std::string(kApiKey) +
+                    R"(","hmac":")" + protocol::hmacSha256Hex(kApiSecret, nonce) + R"("})";
+         }},
     };
     std::size_t refused = 0;
     for (const Case& c : cases) {

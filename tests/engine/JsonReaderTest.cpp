@@ -46,6 +46,12 @@ TEST(JsonReader, RefusesWhatCannotBeReadSafelyAndSaysWhy) {
         {"a number past a double", "[1e400]", "not valid JSON"},
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not valid JSON"},
         {"trailing bytes", "{} {}", "not valid JSON"},
+        // The parser alone would stop at a NUL and take what came before it.
+        {"a NUL and more after the document", std::string("{\"a\": 1}\0{\"b\": 2}", 17),
+         "NUL byte at offset 8"},
+        {"a NUL right after the document", std::string("[1]\0", 4), "NUL byte"},
+        {"a NUL among trailing spaces", std::string("{} \0 ", 5), "NUL byte"},
+        {"a NUL inside a text", std::string("[\"a\0b\"]", 7), "NUL byte"},
     };
     for (const auto& c : cases) {
         auto read = readJson(c.text);
@@ -65,6 +71,8 @@ TEST(JsonReader, TakesValidTextUpToTheBound) {
         {"a very large whole number", "[123456789012345678901234567890]"},
         {"the largest double", "[1.7976931348623157e308]"},
         {"a surrogate pair", R"("\ud83d\ude00")"},
+        {"an escaped NUL in a text", R"(["a\u0000b"])"},
+        {"spaces after the document", "{} \n\t "},
         {"a long text", "\"" + std::string(1 << 20, 'x') + "\""},
     };
     for (const auto& c : cases) {
@@ -77,6 +85,45 @@ TEST(JsonReader, TakesValidTextUpToTheBound) {
     }
     EXPECT_FALSE(readJson(nested(33), 32).value) << "a caller may ask for a tighter bound";
     EXPECT_TRUE(readJson(nested(32), 32).value);
+}
+
+// Where one object names a key twice, a reader may refuse the text rather than guess which member
+// the writer meant; by default the later member wins.
+TEST(JsonReader, AKeyNamedTwiceInOneObjectIsRefusedWhenTheReaderAsks) {
+    const struct {
+        const char* what;
+        std::string text;
+        bool twice;
+    } cases[] = {
+        {"at the top", R"({"kind":"accountDetails","kind":"changeUserDetails"})", true},
+        {"apart", R"({"kind":"a","x":1,"y":[2],"kind":"b"})", true},
+        {"in a nested object", R"({"a":[{"b":1,"c":2,"b":3}]})", true},
+        {"spelled with an escape", R"({"k":1,"\u006b":2})", true},
+        {"with the same value", R"({"k":1,"k":1})", true},
+        {"in sibling objects", R"([{"k":1},{"k":2}])", false},
+        {"in an object and the one inside it", R"({"k":{"k":{"k":1}}})", false},
+        {"again after a nested object closes", R"({"a":{"b":1},"b":2})", false},
+        {"differing in case", R"({"k":1,"K":2})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto strict = readJson(c.text, engine::kMaxJsonDepth, engine::DuplicateKeys::Refused);
+        EXPECT_EQ(strict.value.has_value(), !c.twice);
+        if (c.twice) {
+            EXPECT_THAT(strict.problem, HasSubstr("same key twice"));
+        }
+        auto lenient = readJson(c.text);
+        ASSERT_TRUE(lenient.value) << lenient.problem;
+        if (!c.twice) {
+            EXPECT_EQ(*strict.value, *lenient.value);
+        }
+    }
+    EXPECT_EQ((*readJson(R"({"kind":"a","kind":"b"})").value)["kind"], "b");
+    // The other refusals hold in the strict reading too.
+    EXPECT_FALSE(
+        readJson(std::string("{}\0", 3), engine::kMaxJsonDepth, engine::DuplicateKeys::Refused).value);
+    EXPECT_FALSE(readJson(nested(65), engine::kMaxJsonDepth, engine::DuplicateKeys::Refused).value);
+    EXPECT_FALSE(readJson(R"({"a": [1, 2)", engine::kMaxJsonDepth, engine::DuplicateKeys::Refused).value);
 }
 
 struct Folder {
@@ -111,6 +158,7 @@ TEST(JsonReader, FilesAreReadMissingOrUnreadable) {
     } cases[] = {
         {dir.write("deep.json", std::string(70000, '[') + std::string(70000, ']')), {}, "nested deeper"},
         {dir.write("bad.json", "{\"a\": \xff}"), {}, "not valid JSON"},
+        {dir.write("nul.json", std::string("{\"a\": 1}\0garbage", 16)), {}, "NUL byte"},
         {dir.write("big.json", "[" + std::string(100, ' ') + "]"), {.maxBytes = 64}, "larger than 64 bytes"},
         {dir / "folder.json", {}, "folder.json"},
         {dir / "folder.json", {.regularFileOnly = true}, "not a regular file"},

@@ -1,7 +1,9 @@
 // The one way the game, the simulator and the backend read JSON that comes from outside: saved
 // values, settings files, the ad-behaviour file, network frames. It refuses invalid JSON (invalid
-// UTF-8, lone surrogates, NaN, numbers too large for a double) and documents nested deeper than a
-// bound, so nothing that later copies, compares or writes the value ever recurses without bound.
+// UTF-8, lone surrogates, NaN, numbers too large for a double, a NUL byte or anything else after
+// the document) and documents nested deeper than a bound, so nothing that later copies, compares
+// or writes the value ever recurses without bound. A reader may also refuse an object that names
+// a key twice, where taking one of the two would be a guess.
 // Text parsing is header-only, so the backend service can use it without linking the engine; the
 // file reader lives in the engine. Results are plain values owned by the caller.
 #pragma once
@@ -10,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,11 +56,39 @@ inline bool nestsDeeperThan(std::string_view text, int limit) {
 
 } // namespace detail
 
-inline JsonText readJson(std::string_view text, int maxDepth = kMaxJsonDepth) {
+// What to do with an object that names the same key twice.
+enum class DuplicateKeys {
+    LastWins, // the later member replaces the earlier one
+    Refused,  // the whole text is refused
+};
+
+inline JsonText readJson(std::string_view text, int maxDepth = kMaxJsonDepth,
+                         DuplicateKeys duplicates = DuplicateKeys::LastWins) {
+    // The parser takes a NUL byte for the end of the input, so "{}\0anything" would read as "{}"
+    // and the rest would be dropped unseen. No valid JSON holds one (inside a text it must be
+    // escaped), so any NUL refuses the whole text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return {std::nullopt, "not valid JSON: a NUL byte at offset " + std::to_string(nul)};
     if (detail::nestsDeeperThan(text, maxDepth))
         return {std::nullopt, "nested deeper than " + std::to_string(maxDepth) + " levels"};
     try {
-        return {nlohmann::json::parse(text), {}};
+        if (duplicates == DuplicateKeys::LastWins) return {nlohmann::json::parse(text), {}};
+        // The keys of every object still open, innermost last; the depth bound above bounds it.
+        std::vector<std::unordered_set<std::string>> open;
+        bool twice = false;
+        auto watch = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            using Event = nlohmann::json::parse_event_t;
+            if (event == Event::object_start)
+                open.emplace_back();
+            else if (event == Event::object_end)
+                open.pop_back();
+            else if (event == Event::key && !twice)
+                twice = !open.back().insert(parsed.get<std::string>()).second;
+            return true;
+        };
+        nlohmann::json value = nlohmann::json::parse(text, watch);
+        if (twice) return {std::nullopt, "not valid JSON: an object names the same key twice"};
+        return {std::move(value), {}};
     } catch (const nlohmann::json::exception& e) {
         return {std::nullopt, std::string("not valid JSON: ") + e.what()};
     }

@@ -50,6 +50,8 @@ const std::vector<Hostile>& hostileValues() {
         {"invalid UTF-8", "\"\xf8\x88\x80\x80\x80\""},
         {"a lone surrogate", R"("\ud800")"},
         {"binary", noise(4096)},
+        // Closes the object around it, so what follows the NUL is a second document.
+        {"a document cut short by a NUL", std::string("true}") + '\0' + "{\"x\": 1"},
         {"a 17 MiB text", "\"" + std::string(17 << 20, 'a') + "\"", false},
     };
     return values;

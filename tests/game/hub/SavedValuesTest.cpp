@@ -1,4 +1,8 @@
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <sys/stat.h>
 
 #include <gmock/gmock.h>
@@ -77,20 +81,59 @@ TEST(SavedValues, AFailedWriteKeepsTheValueInMemoryAndTheFileAsItWas) {
     hubtest::TempDir dir;
     const std::string before = R"({"sound":true,"userId":"keep-me"})";
     dir.write("savedData.json", before);
-    // A folder where the new content would go makes the write fail, as a full disk would.
-    std::filesystem::create_directory(dir.file("savedData.json.tmp"));
+    // A folder with something in it where the new content would go makes the write fail, as a full
+    // disk would; the folder is not the game's to empty.
+    dir.write("savedData.json.tmp/notes.txt", "someone's");
     SavedValues saved(dir.file("savedData.json"));
     EXPECT_EQ(saved.set("sound", json(false), true), json(false));
     EXPECT_FALSE(saved.lastWriteSucceeded());
+    EXPECT_THAT(saved.writeProblem(), testing::HasSubstr("savedData.json.tmp is in the way"));
     EXPECT_EQ(saved.get("sound"), json(false));
     EXPECT_EQ(saved.get("userId"), json("keep-me"));
     EXPECT_EQ(dir.read("savedData.json"), before);
+    EXPECT_EQ(dir.read("savedData.json.tmp/notes.txt"), "someone's");
 
     // Once the way is clear again, the next write carries every value of the run.
-    std::filesystem::remove(dir.file("savedData.json.tmp"));
+    std::filesystem::remove_all(dir.file("savedData.json.tmp"));
     saved.set("gdprcoppa", json(true), true);
     EXPECT_TRUE(saved.lastWriteSucceeded());
+    EXPECT_EQ(saved.writeProblem(), "");
     EXPECT_EQ(fileJson(dir), json({{"sound", false}, {"userId", "keep-me"}, {"gdprcoppa", true}}));
+}
+
+// The reader refuses a file larger than its bound, so the writer never writes one: the save that
+// would cross it is refused, and the file keeps the last content that reads back.
+TEST(SavedValues, ASaveLargerThanTheReaderTakesIsRefusedAndThePreviousFileKept) {
+    hubtest::TempDir dir;
+    const std::size_t bound = SavedValues::kMaxFileBytes;
+    ASSERT_EQ(bound, std::size_t(16) << 20);
+    // {"pad":"xx...x"} of exactly the bound.
+    const std::string atBound = json({{"pad", std::string(bound - 10, 'x')}}).dump();
+    ASSERT_EQ(atBound.size(), bound);
+    {
+        SavedValues saved(dir.file("savedData.json"));
+        saved.set("pad", json(std::string(bound - 10, 'x')), true);
+        EXPECT_TRUE(saved.lastWriteSucceeded()) << "a file of exactly the bound is written";
+        EXPECT_EQ(dir.read("savedData.json"), atBound);
+    }
+    SavedValues saved(dir.file("savedData.json"));
+    ASSERT_TRUE(saved.get("pad").has_value()) << "and read back";
+    EXPECT_EQ(saved.loadProblem(), "");
+    saved.set("sound", json(true), true); // one key more crosses the bound
+    EXPECT_FALSE(saved.lastWriteSucceeded());
+    EXPECT_THAT(saved.writeProblem(), testing::HasSubstr("more than the 16777216"));
+    EXPECT_EQ(saved.get("sound"), json(true)) << "the value lives on in memory";
+    EXPECT_EQ(dir.read("savedData.json"), atBound);
+    EXPECT_FALSE(dir.exists("savedData.json.tmp"));
+
+    SavedValues next(dir.file("savedData.json"));
+    EXPECT_TRUE(next.get("pad").has_value());
+    EXPECT_EQ(next.loadProblem(), "");
+
+    // Making room lets the next save through with every value of the run.
+    saved.set("pad", std::nullopt, true);
+    EXPECT_TRUE(saved.lastWriteSucceeded());
+    EXPECT_EQ(fileJson(dir), json({{"sound", true}}));
 }
 
 TEST(SavedValues, AMissingFolderFailsQuietly) {
@@ -98,6 +141,7 @@ TEST(SavedValues, AMissingFolderFailsQuietly) {
     SavedValues saved(dir.file("no/such/folder/savedData.json"));
     EXPECT_EQ(saved.set("sound", json(true), true), json(true));
     EXPECT_FALSE(saved.lastWriteSucceeded());
+    EXPECT_THAT(saved.writeProblem(), testing::HasSubstr("no/such/folder/savedData.json.tmp"));
     EXPECT_EQ(saved.get("sound"), json(true));
 }
 
@@ -117,6 +161,7 @@ TEST(SavedValues, AnUnreadableFileIsKeptBesideItBeforeTheStoreStartsEmpty) {
         {"a lone surrogate", R"({"gdprcoppa": true, "userId": "\ud800"})"},
         {"a number too large", R"({"gdprcoppa": true, "score": 1e400})"},
         {"nested too deep", R"({"gdprcoppa": true, "x": )" + deep + "}"},
+        {"cut short by a NUL", std::string("{\"gdprcoppa\": true}") + '\0' + "{\"sound\": true}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,14 +184,89 @@ TEST(SavedValues, AnUnreadableFileIsKeptBesideItBeforeTheStoreStartsEmpty) {
     }
 }
 
-TEST(SavedValues, TheLatestUnreadableFileReplacesAnOlderOne) {
+// A copy kept in an earlier run, or anything else under the name, is never replaced: the next
+// unreadable file goes to the first free name.
+TEST(SavedValues, AnUnreadableFileIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced) {
+    namespace fs = std::filesystem;
+    const std::string broken = "{\"gdprcoppa\": tru";
+    const struct {
+        const char* what;
+        std::function<void(const hubtest::TempDir&)> taken;
+        const char* keptAs;
+    } cases[] = {
+        {"an earlier copy", [](auto& d) { d.write("savedData.json.unreadable", "older"); },
+         "savedData.json.unreadable.2"},
+        {"a folder", [](auto& d) { fs::create_directory(d.file("savedData.json.unreadable")); },
+         "savedData.json.unreadable.2"},
+        {"a link to nowhere",
+         [](auto& d) { fs::create_symlink(d.file("nowhere"), d.file("savedData.json.unreadable")); },
+         "savedData.json.unreadable.2"},
+        {"two earlier copies",
+         [](auto& d) {
+             d.write("savedData.json.unreadable", "older");
+             d.write("savedData.json.unreadable.2", "old");
+         },
+         "savedData.json.unreadable.3"},
+        {"a gap", [](auto& d) { d.write("savedData.json.unreadable.2", "old"); },
+         "savedData.json.unreadable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hubtest::TempDir dir;
+        c.taken(dir);
+        std::vector<std::pair<fs::path, std::string>> before;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            before.emplace_back(entry.path(), fs::is_regular_file(entry.symlink_status())
+                                                  ? dir.read(entry.path().filename().string())
+                                                  : "");
+        dir.write("savedData.json", broken);
+        SavedValues saved(dir.file("savedData.json"));
+        EXPECT_FALSE(saved.get("gdprcoppa").has_value());
+        EXPECT_EQ(dir.read(c.keptAs), broken);
+        EXPECT_THAT(saved.loadProblem(), testing::HasSubstr(std::string("kept as ") + dir.file(c.keptAs)));
+        saved.set("sound", json(true), true);
+        EXPECT_TRUE(saved.lastWriteSucceeded());
+        EXPECT_EQ(fileJson(dir), json({{"sound", true}}));
+        for (const auto& [path, content] : before) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+            if (fs::is_regular_file(fs::symlink_status(path))) {
+                EXPECT_EQ(dir.read(path.filename().string()), content) << path;
+            }
+        }
+        EXPECT_EQ(dir.read(c.keptAs), broken);
+    }
+}
+
+// With every name for a copy taken (or the folder read-only, or the disk full), the unreadable file
+// is the only place the player's choices live: the run starts empty but never saves over it.
+TEST(SavedValues, WhenNoCopyCanBeKeptTheFileIsNotSavedOverInThatRun) {
     hubtest::TempDir dir;
-    dir.write("savedData.json.unreadable", "older");
-    dir.write("savedData.json", "{\"gdprcoppa\": tru");
-    SavedValues saved(dir.file("savedData.json"));
-    EXPECT_FALSE(saved.get("gdprcoppa").has_value());
-    EXPECT_EQ(dir.read("savedData.json.unreadable"), "{\"gdprcoppa\": tru");
-    EXPECT_FALSE(dir.exists("savedData.json"));
+    for (int n = 1; n <= SavedValues::kMaxKeptCopies; ++n)
+        dir.write("savedData.json.unreadable" + (n > 1 ? "." + std::to_string(n) : std::string()), "older");
+    const std::string broken = R"({"gdprcoppa": true, "doNotSell": tru)";
+    dir.write("savedData.json", broken);
+    {
+        SavedValues saved(dir.file("savedData.json"));
+        EXPECT_FALSE(saved.get("gdprcoppa").has_value());
+        EXPECT_THAT(saved.loadProblem(), testing::HasSubstr("no copy of it could be kept"));
+        EXPECT_THAT(saved.loadProblem(), testing::HasSubstr("savedData.json.unreadable.100 is taken"));
+        EXPECT_EQ(saved.set("sound", json(true), true), json(true));
+        EXPECT_FALSE(saved.lastWriteSucceeded());
+        EXPECT_THAT(saved.writeProblem(), testing::HasSubstr("is not saved over in this run"));
+        EXPECT_EQ(saved.get("sound"), json(true)) << "the run goes on with its values in memory";
+        EXPECT_EQ(dir.read("savedData.json"), broken);
+        EXPECT_FALSE(dir.exists("savedData.json.tmp"));
+        EXPECT_FALSE(dir.exists("savedData.json.unreadable.101"));
+        EXPECT_EQ(dir.read("savedData.json.unreadable"), "older");
+    }
+    // Once there is room for a copy, the next run keeps the file there and saves again.
+    std::filesystem::remove(dir.file("savedData.json.unreadable.7"));
+    SavedValues next(dir.file("savedData.json"));
+    EXPECT_FALSE(next.get("gdprcoppa").has_value());
+    EXPECT_EQ(dir.read("savedData.json.unreadable.7"), broken);
+    next.set("sound", json(true), true);
+    EXPECT_TRUE(next.lastWriteSucceeded());
+    EXPECT_EQ(fileJson(dir), json({{"sound", true}}));
 }
 
 TEST(SavedValues, AFileThatDecodesOrIsMissingIsNotMovedAside) {
@@ -199,5 +319,12 @@ TEST(SavedValues, TheSaveNeverWritesThroughWhatLiesUnderTheTemporaryName) {
     saved.set("sound", json(false), true);
     EXPECT_TRUE(saved.lastWriteSucceeded());
     EXPECT_EQ(fileJson(dir), json({{"gdprcoppa", true}, {"sound", false}}));
+    EXPECT_FALSE(dir.exists("savedData.json.tmp"));
+
+    // So is an empty folder, which holds nothing to lose.
+    std::filesystem::create_directory(dir.file("savedData.json.tmp"));
+    saved.set("doNotSell", json(true), true);
+    EXPECT_TRUE(saved.lastWriteSucceeded()) << saved.writeProblem();
+    EXPECT_EQ(fileJson(dir), json({{"gdprcoppa", true}, {"sound", false}, {"doNotSell", true}}));
     EXPECT_FALSE(dir.exists("savedData.json.tmp"));
 }

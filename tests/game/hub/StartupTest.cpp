@@ -1,9 +1,13 @@
+#include <functional>
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "HubFixture.hpp"
 #include "engine/Digest.hpp"
 #include "game/helpers/overlay.hpp"
+#include "game/helpers/savedValues.hpp"
 #include "game/startup.hpp"
 
 using namespace hubtest;
@@ -212,6 +216,67 @@ TEST(Init, AnUnreadableSavedFileIsKeptAsideAndDebugModeSaysSo) {
         main.context().utils.setValue("sound", json(true), true);
         EXPECT_EQ(json::parse(documents.read("savedData.json")), json({{"sound", true}}));
         EXPECT_EQ(documents.read("savedData.json.unreadable"), broken);
+    }
+}
+
+// A save that cannot reach the file leaves the values in memory for the run; debug mode says why,
+// and so does every save after it.
+TEST(Init, DebugModeSaysWhyASaveDidNotReachTheFile) {
+    const std::string broken = R"({"gdprcoppa": true, "doNotSell": true, "userId": "u-)";
+    const struct {
+        const char* what;
+        std::function<void(TempDir&)> prepare;
+        std::string file;       // savedData.json as it must stay
+        const char* atStart;    // what debug mode says at the start, if anything
+        const char* atEachSave; // and at each save
+    } cases[] = {
+        {"an unreadable file with every name for a copy taken",
+         [&](TempDir& d) {
+             d.write("savedData.json", broken);
+             for (int n = 1; n <= game::SavedValues::kMaxKeptCopies; ++n)
+                 d.write("savedData.json.unreadable" + (n > 1 ? "." + std::to_string(n) : std::string()),
+                         "older");
+         },
+         broken, "no copy of it could be kept", "is not saved over in this run"},
+        {"a folder in the way of the new content",
+         [](TempDir& d) {
+             d.write("savedData.json", R"({"doNotSell":true})");
+             d.write("savedData.json.tmp/notes.txt", "someone's");
+         },
+         R"({"doNotSell":true})", nullptr, "savedData.json.tmp is in the way"},
+    };
+    for (const auto& c : cases) {
+        for (bool debug : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (debug ? " in debug mode" : ""));
+            TempDir documents;
+            c.prepare(documents);
+            Fakes fakes;
+            auto runtime = makeRuntime(androidPhone(), documents);
+            game::StartupOptions options;
+            options.debug = debug;
+            options.factories = fakes.factories();
+            game::Main main(*runtime, std::move(options));
+            testing::internal::CaptureStdout();
+            runtime->systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+            const std::string start = testing::internal::GetCapturedStdout();
+            if (debug && c.atStart) {
+                EXPECT_THAT(start, HasSubstr(c.atStart));
+            }
+
+            testing::internal::CaptureStdout();
+            main.context().utils.setValue("sound", json(true), true);
+            main.context().utils.setValue("sound", json(false), true);
+            const std::string saves = testing::internal::GetCapturedStdout();
+            if (debug) {
+                const auto first = saves.find(c.atEachSave);
+                ASSERT_NE(first, std::string::npos) << saves;
+                EXPECT_NE(saves.find(c.atEachSave, first + 1), std::string::npos) << saves;
+            } else {
+                EXPECT_EQ(saves, "");
+            }
+            EXPECT_EQ(main.context().utils.getValue("sound"), json(false));
+            EXPECT_EQ(documents.read("savedData.json"), c.file);
+        }
     }
 }
 

@@ -129,9 +129,11 @@ inline bool constantTimeEquals(std::string_view a, std::string_view b) {
     return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// Parses a frame, refusing invalid JSON (including invalid UTF-8) and nesting beyond kMaxJsonDepth.
+// Parses a frame, refusing invalid JSON (including invalid UTF-8, a NUL byte and anything after the
+// document), nesting beyond kMaxJsonDepth, and an object that names a key twice: the two ends of a
+// connection must never read one frame two ways.
 inline std::optional<nlohmann::json> parseFrame(std::string_view text) {
-    return engine::readJson(text, kMaxJsonDepth).value;
+    return engine::readJson(text, kMaxJsonDepth, engine::DuplicateKeys::Refused).value;
 }
 
 // Finds the request id a frame names without parsing it, for frames too broken or too big to parse:
