@@ -4,6 +4,7 @@
 // the parsed script and its actions for the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,10 @@ struct ScriptEvent {
     std::string name;      // the key, or the shot's file name without ".png"
     int line = 0;
 };
+
+// The largest script file the runner reads: some hundred thousand lines, far more than a run of
+// hours needs. Parsed, a script takes a few dozen bytes per line on top of its text.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t(4) << 20;
 
 // The longest drag a script may hold.
 inline constexpr double kMaxDragMs = 3'600'000;
