@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 #include "TempDir.hpp"
 #include "engine/sim/InputScript.hpp"
@@ -11,6 +13,7 @@
 #include "game/helpers/adsProviders/mopub.hpp"
 #include "game/helpers/buildSettings.hpp"
 #include "game/helpers/savedValues.hpp"
+#include "game/helpers/textStore.hpp"
 #include "platform/ads/AdSimOptions.hpp"
 #include "platform/backend/Protocol.hpp"
 
@@ -91,6 +94,47 @@ TEST(HostileInput, SettingsFilesAreRefusedByName) {
             game::MopubAdapterSettings mopub;
             EXPECT_THAT(game::loadMopubAdapterSettings(path, mopub), HasSubstr(path));
         }
+    }
+}
+
+// A pipe with no writer would block the open for ever; a device never ends. Every file the game
+// reads is refused at once, by name, unless it is a regular file.
+TEST(HostileInput, WhatIsNotARegularFileIsRefusedAtOnceByName) {
+    hubtest::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    std::string bigText = "key,en\n";
+    while (bigText.size() <= game::TextStore::kMaxFileBytes)
+        bigText += "k,text\n";
+    dir.write("translation.txt", bigText);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {dir.file("pipe"), "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.file("folder"), "not a regular file"},
+        {dir.file("translation.txt"), "larger than "}, // read only by the text store, whose bound is lower
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string refusal = c.path + ": " + c.why;
+        game::TextStore texts;
+        texts.registerLanguage("English", "en");
+        EXPECT_EQ(texts.loadCsv(c.path), game::TextStore::LoadResult::Unreadable);
+        EXPECT_THAT(texts.problem(), HasSubstr(refusal));
+        EXPECT_TRUE(texts.empty());
+        if (c.why != "not a regular file") continue;
+
+        engine::sim::OptionParser parser;
+        platform::ads::AdSimOptions ads;
+        ads.registerFlags(parser);
+        auto parsed = parser.parse({"--ads-config", c.path});
+        ASSERT_TRUE(parsed.error);
+        EXPECT_THAT(*parsed.error, HasSubstr(refusal));
+        EXPECT_THAT(game::loadBuildSettings(c.path).problem, HasSubstr(refusal));
+        game::MopubAdapterSettings mopub;
+        EXPECT_THAT(game::loadMopubAdapterSettings(c.path, mopub), HasSubstr(refusal));
     }
 }
 
