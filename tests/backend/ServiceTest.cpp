@@ -745,6 +745,21 @@ TEST(BackendStore, AFileOfANewerVersionIsRefusedWithoutATouch) {
     }
 }
 
+// The files a killed service leaves, its log not yet checked in, open with everything the log holds.
+TEST(BackendStore, AFileLeftWithItsLogByAKilledServiceOpensWhole) {
+    TempDir dir;
+    const std::string live = (dir.path() / "live.db").string(), left = (dir.path() / "left.db").string();
+    {
+        server::Store store(live);
+        store.addSyntheticPlayers(50, 7);
+        for (const char* side : {"", "-wal", "-shm"})
+            std::filesystem::copy_file(live + side, left + side);
+    }
+    ASSERT_GT(std::filesystem::file_size(left + "-wal"), 0u);
+    server::Store store(left);
+    EXPECT_EQ(store.playerCount(), 50);
+}
+
 // Writes are committed together; one that cannot be kept is reported failed and takes no other
 // write of its batch with it.
 TEST(BackendStore, AWriteThatCannotBeKeptFailsAloneAndIsNeverReportedKept) {
