@@ -14,6 +14,8 @@ import sys
 work, line = sys.argv[1], (sys.argv[2] + "\n").encode()
 open(f"{work}/35MB.txt", "wb").write(line * (35_000_000 // len(line)))
 open(f"{work}/4MB.txt", "wb").write(line * ((4 << 20) // len(line)))
+for name, size in (("16MiB", 16 << 20), ("1MiB", 1 << 20)):  # as many empty arrays as fit
+    open(f"{work}/{name}.json", "w").write("[" + ",".join(["[]"] * (size // 3 - 1)) + "]")
 EOF
 mkfifo "$work/pipe"
 
@@ -54,6 +56,11 @@ for build in "$@"; do
         /usr/bin/time -f "%M" -o "$work/rss" "$game" --headless --run-for 50 --script "$work/$script.txt" \
             >/dev/null 2>"$work/err"
         echo "script of $script: exit $?, peak RSS $(tail -1 "$work/rss") kB, $(grep -v '^[0-9]*$' "$work/err" | head -1)"
+    done
+    for config in 16MiB 1MiB; do
+        /usr/bin/time -f "%M" -o "$work/rss" "$game" --headless --run-for 50 --ads-config "$work/$config.json" \
+            >/dev/null 2>"$work/err"
+        echo "--ads-config of $config: exit $?, peak RSS $(tail -1 "$work/rss") kB, $(grep -v '^[0-9]*$' "$work/err" | head -1 | cut -c1-110)"
     done
     /usr/bin/time -f "%M" -o "$work/rss" "$game" --headless --run-for 50 >/dev/null 2>&1
     echo "no script: peak RSS $(tail -1 "$work/rss") kB"

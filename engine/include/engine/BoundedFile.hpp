@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The bound of a settings file (the game's own, its ad networks', the simulated ads'): they are
+// written by hand and hold a few kilobytes, and parsed, JSON takes some twenty times its size.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t(1) << 20;
 // The bound of an image, sound or font file: far above anything the game ships.
 inline constexpr std::size_t kMaxMediaFileBytes = std::size_t(64) << 20;
 

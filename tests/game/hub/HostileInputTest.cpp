@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "TempDir.hpp"
+#include "engine/BoundedFile.hpp"
 #include "engine/sim/InputScript.hpp"
 #include "engine/sim/Options.hpp"
 #include "game/helpers/adsProviders/mopub.hpp"
@@ -98,33 +99,43 @@ TEST(HostileInput, SettingsFilesAreRefusedByName) {
 }
 
 // A pipe with no writer would block the open for ever; a device never ends. Every file the game
-// reads is refused at once, by name, unless it is a regular file.
-TEST(HostileInput, WhatIsNotARegularFileIsRefusedAtOnceByName) {
+// reads is refused at once, by name, unless it is a regular file within the bound of its kind.
+TEST(HostileInput, FilesThatAreNotRegularOrTooLargeAreRefusedAtOnceByName) {
     hubtest::TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
     std::filesystem::create_directory(dir.file("folder"));
-    std::string bigText = "key,en\n";
-    while (bigText.size() <= game::TextStore::kMaxFileBytes)
-        bigText += "k,text\n";
-    dir.write("translation.txt", bigText);
+    // Valid as JSON and as a translation file: only its size is wrong.
+    auto sized = [&](const std::string& name, std::size_t bytes) {
+        dir.write(name, "\"" + std::string(bytes - 2, 'a') + "\"");
+        return dir.file(name);
+    };
     const struct {
         std::string path;
         std::string why;
+        bool texts, settings; // refused by the text store, by the settings readers
     } cases[] = {
-        {dir.file("pipe"), "not a regular file"},
-        {"/dev/zero", "not a regular file"},
-        {dir.file("folder"), "not a regular file"},
-        {dir.file("translation.txt"), "larger than "}, // read only by the text store, whose bound is lower
+        {dir.file("pipe"), "not a regular file", true, true},
+        {"/dev/zero", "not a regular file", true, true},
+        {dir.file("folder"), "not a regular file", true, true},
+        {sized("settings.json", engine::kMaxSettingsFileBytes + 1),
+         "larger than " + std::to_string(engine::kMaxSettingsFileBytes) + " bytes", false, true},
+        {sized("translation.txt", game::TextStore::kMaxFileBytes + 1),
+         "larger than " + std::to_string(game::TextStore::kMaxFileBytes) + " bytes", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const std::string refusal = c.path + ": " + c.why;
         game::TextStore texts;
         texts.registerLanguage("English", "en");
-        EXPECT_EQ(texts.loadCsv(c.path), game::TextStore::LoadResult::Unreadable);
-        EXPECT_THAT(texts.problem(), HasSubstr(refusal));
-        EXPECT_TRUE(texts.empty());
-        if (c.why != "not a regular file") continue;
+        const auto loaded = texts.loadCsv(c.path);
+        if (c.texts) {
+            EXPECT_EQ(loaded, game::TextStore::LoadResult::Unreadable);
+            EXPECT_THAT(texts.problem(), HasSubstr(refusal));
+            EXPECT_TRUE(texts.empty());
+        } else {
+            EXPECT_EQ(loaded, game::TextStore::LoadResult::Loaded);
+        }
+        if (!c.settings) continue;
 
         engine::sim::OptionParser parser;
         platform::ads::AdSimOptions ads;
