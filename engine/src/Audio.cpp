@@ -1,6 +1,6 @@
 #include "engine/Audio.hpp"
 
-#include <fstream>
+#include "engine/BoundedFile.hpp"
 
 namespace engine {
 
@@ -16,8 +16,7 @@ private:
 } // namespace
 
 std::shared_ptr<Sound> NullAudioBackend::loadSound(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.good()) return nullptr;
+    if (readBoundedFile(path, kMaxMediaFileBytes, 0).status != BoundedFile::Status::Read) return nullptr;
     return std::make_shared<SilentSound>(path);
 }
 

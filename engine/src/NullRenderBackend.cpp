@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+
+#include "engine/BoundedFile.hpp"
 
 namespace engine {
 
@@ -29,9 +30,10 @@ size_t codePoints(std::string_view s) {
 
 std::shared_ptr<Texture> NullRenderBackend::loadImage(const std::string& path) {
     // The size is all a logic test needs, and a PNG states it in its header.
-    std::ifstream in(path, std::ios::binary);
     unsigned char h[24] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return nullptr;
+    const BoundedFile head = readBoundedFile(path, kMaxMediaFileBytes, sizeof h);
+    if (head.bytes.size() != sizeof h) return nullptr;
+    std::copy(head.bytes.begin(), head.bytes.end(), h);
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!std::equal(sig, sig + 8, h)) return nullptr;
     auto be32 = [&](int at) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/BoundedFile.hpp"
 #include "engine/JsonReader.hpp"
 
 namespace game {
@@ -28,7 +29,7 @@ std::string read(const nlohmann::json& doc, const char* section, const char* nam
 
 BuildSettingsResult loadBuildSettings(const std::string& path) {
     BuildSettingsResult result;
-    engine::JsonFile file = engine::readJsonFile(path);
+    engine::JsonFile file = engine::readJsonFile(path, {.maxBytes = engine::kMaxSettingsFileBytes});
     if (file.status != engine::JsonFile::Status::Read) {
         result.problem = "cannot read " + file.problem;
         return result;

@@ -99,6 +99,7 @@ void Utils::init(UtilListener listerner, const UtilsInitOptions& options) {
     texts_.registerLanguage("Portuguese", "pt");
     const auto loaded = texts_.loadCsv(runtime().pathForFile("helpers/translation.txt"));
     if (loaded == TextStore::LoadResult::Missing) printLog("helpers/translation.txt not found");
+    if (loaded == TextStore::LoadResult::Unreadable) printLog("cannot read " + texts_.problem());
     if (loaded == TextStore::LoadResult::StoppedAtMalformedLine)
         printLog("helpers/translation.txt: unclosed quote on line " +
                  std::to_string(*texts_.malformedLine()));

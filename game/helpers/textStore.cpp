@@ -1,8 +1,8 @@
 #include "game/helpers/textStore.hpp"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
+
+#include "engine/BoundedFile.hpp"
 
 namespace game {
 
@@ -44,11 +44,11 @@ bool TextStore::isRegistered(const std::string& code) const {
 }
 
 TextStore::LoadResult TextStore::loadCsv(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return LoadResult::Missing;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return loadCsvText(content.str());
+    engine::BoundedFile file = engine::readBoundedFile(path, kMaxFileBytes);
+    problem_ = std::move(file.problem);
+    if (file.status == engine::BoundedFile::Status::Missing) return LoadResult::Missing;
+    if (file.status == engine::BoundedFile::Status::Unreadable) return LoadResult::Unreadable;
+    return loadCsvText(file.bytes);
 }
 
 TextStore::LoadResult TextStore::loadCsvText(std::string_view text) {

@@ -1,15 +1,23 @@
 #include "server/Store.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -23,6 +31,99 @@ namespace protocol = platform::backend::protocol;
 namespace {
 
 constexpr int kSchemaVersion = 1;
+
+// The user_version a database file holds, read from its bytes as SQLite lays them out: the main
+// file's header, or the newest committed copy of page 1 in its write-ahead log. Opening the file
+// through SQLite would replay that log into the shared-memory index, and closing it would check the
+// log into the main file and delete both, so a file that is to be refused is only read here.
+// nullopt when the file is absent, empty or not a database: SQLite then decides.
+class StoredVersion {
+public:
+    static std::optional<int32_t> of(const std::string& path) {
+        RegularFile db(path);
+        unsigned char header[100];
+        if (!db.read(header, sizeof header)) return std::nullopt;
+        static const char kMagic[] = "SQLite format 3";
+        if (!std::equal(kMagic, kMagic + sizeof kMagic, header)) return std::nullopt;
+        int32_t version = int32_t(be32(header + 60));
+        if (auto logged = fromLog(path + "-wal")) version = *logged;
+        return version;
+    }
+
+private:
+    // A regular file opened for reading only, without waiting for a writer if it is anything else.
+    struct RegularFile {
+        int fd = -1;
+        explicit RegularFile(const std::string& path)
+            : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+            struct stat info {};
+            if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        ~RegularFile() {
+            if (fd >= 0) ::close(fd);
+        }
+        RegularFile(const RegularFile&) = delete;
+        RegularFile& operator=(const RegularFile&) = delete;
+        // Fills `into` whole; false at the end of the file or on an error.
+        bool read(unsigned char* into, std::size_t size) {
+            std::size_t done = 0;
+            while (fd >= 0 && done < size) {
+                const ssize_t n = ::read(fd, into + done, size - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) return false;
+                done += std::size_t(n);
+            }
+            return fd >= 0;
+        }
+    };
+
+    static uint32_t be32(const unsigned char* p) {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    }
+    static uint32_t le32(const unsigned char* p) {
+        return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
+    }
+
+    // The log's running checksum over `size` bytes (a multiple of 8).
+    static void checksum(const unsigned char* p, std::size_t size, bool bigEndian, uint32_t sum[2]) {
+        for (std::size_t i = 0; i + 8 <= size; i += 8) {
+            sum[0] += (bigEndian ? be32(p + i) : le32(p + i)) + sum[1];
+            sum[1] += (bigEndian ? be32(p + i + 4) : le32(p + i + 4)) + sum[0];
+        }
+    }
+
+    // The user_version of the last committed frame of page 1, when the log has one. Frames count
+    // up to the first one whose salt or checksum does not match, and only up to the last commit.
+    static std::optional<int32_t> fromLog(const std::string& walPath) {
+        RegularFile wal(walPath);
+        unsigned char header[32];
+        if (!wal.read(header, sizeof header)) return std::nullopt;
+        const uint32_t magic = be32(header);
+        if ((magic & 0xFFFFFFFEu) != 0x377F0682u || be32(header + 4) != 3007000u) return std::nullopt;
+        const bool bigEndian = magic & 1;
+        const uint32_t pageSize = be32(header + 8);
+        if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
+        uint32_t sum[2] = {0, 0};
+        checksum(header, 24, bigEndian, sum);
+        if (sum[0] != be32(header + 24) || sum[1] != be32(header + 28)) return std::nullopt;
+
+        std::optional<int32_t> committed, pending;
+        std::vector<unsigned char> frame(24 + std::size_t(pageSize));
+        while (wal.read(frame.data(), frame.size())) {
+            const unsigned char* f = frame.data();
+            if (std::memcmp(f + 8, header + 16, 8) != 0) break; // a frame of an earlier log
+            checksum(f, 8, bigEndian, sum);
+            checksum(f + 24, pageSize, bigEndian, sum);
+            if (sum[0] != be32(f + 16) || sum[1] != be32(f + 20)) break;
+            if (be32(f) == 1) pending = int32_t(be32(f + 24 + 60));
+            if (be32(f + 4) != 0) committed = pending; // a commit: the frames so far hold
+        }
+        return committed;
+    }
+};
 
 const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS players(
@@ -293,12 +394,14 @@ struct Store::Impl {
     }
 
     static SQLite::Database open(const std::string& path) {
+        // A file of a newer version is refused before anything in it changes: its journal mode, its
+        // log and the log's index included.
+        const char* const newer = "the database was written by a newer version of the service";
+        if (auto version = StoredVersion::of(path); version && *version > kSchemaVersion)
+            throw std::runtime_error(newer);
         SQLite::Database db(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         db.setBusyTimeout(5000);
-        // A file of a newer version is refused before anything in it changes, its journal mode included.
-        const int version = db.execAndGet("PRAGMA user_version").getInt();
-        if (version > kSchemaVersion)
-            throw std::runtime_error("the database was written by a newer version of the service");
+        if (db.execAndGet("PRAGMA user_version").getInt() > kSchemaVersion) throw std::runtime_error(newer);
         // WAL: readers never wait for the writer. NORMAL sync: a crash can lose the last commits but
         // never leaves a broken file.
         db.exec("PRAGMA journal_mode = WAL");

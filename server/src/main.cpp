@@ -9,6 +9,7 @@
 
 #include <pthread.h>
 
+#include "engine/WholeNumber.hpp"
 #include "platform/backend/Protocol.hpp"
 #include "server/Console.hpp"
 #include "server/Service.hpp"
@@ -23,15 +24,9 @@ const char* const kUsage =
     "--request-timeout tells each game how long to wait for an answer; without it games keep their own.\n";
 
 bool parseNumber(const std::string& text, long long min, long long max, long long& out) {
-    try {
-        std::size_t used = 0;
-        long long value = std::stoll(text, &used);
-        if (used != text.size() || value < min || value > max) return false;
-        out = value;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    auto value = engine::wholeNumber(text, min, max);
+    if (value) out = *value;
+    return value.has_value();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -720,23 +722,63 @@ TEST_F(BackendService, APeerThatNeverReadsIsDroppedAndItsQueuedAnswersFreed) {
     EXPECT_GT(answer.dump().size(), 16000u) << "each answer the sink left unread is this large";
 }
 
-// A file of a newer version is refused as it is: not even its journal mode changes.
+// A file of a newer version is refused as it is: not even its journal mode changes, and a log not
+// yet checked into the file stays as it was, with its index.
 TEST(BackendStore, AFileOfANewerVersionIsRefusedWithoutATouch) {
-    TempDir dir;
-    const auto path = dir.path() / "newer.db";
-    {
-        SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db.exec(
-            "CREATE TABLE players(id TEXT PRIMARY KEY, future TEXT); INSERT INTO players VALUES('p', 'x');");
-        db.exec("PRAGMA user_version = 2");
-    }
-    const std::string before = fileBytes(path);
-    ASSERT_FALSE(before.empty());
+    for (const bool logged : {false, true}) {
+        SCOPED_TRACE(logged ? "with a write-ahead log" : "with a rollback journal");
+        TempDir dir;
+        const auto path = dir.path() / "newer.db";
+        {
+            SQLite::Database db(path.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            if (logged) {
+                // As a newer service leaves it when it stops without a checkpoint: every change
+                // since the log began, the version included, is in the log alone.
+                db.exec("PRAGMA journal_mode = WAL");
+                ASSERT_EQ(sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr),
+                          SQLITE_OK);
+            }
+            db.exec("CREATE TABLE players(id TEXT PRIMARY KEY, future TEXT)");
+            for (int i = 0; i < 20; ++i)
+                db.exec("INSERT INTO players VALUES('p" + std::to_string(i) + "', '" + std::string(1000, 'x') +
+                        "')");
+            db.exec("PRAGMA user_version = 2");
+        }
+        std::map<std::string, std::string> before;
+        for (const char* side : {"", "-wal", "-shm"})
+            if (std::filesystem::exists(path.string() + side)) before[side] = fileBytes(path.string() + side);
+        ASSERT_FALSE(before[""].empty());
+        if (logged) {
+            ASSERT_EQ(before.size(), 3u) << "the log and its index are there";
+            ASSERT_EQ(before[""].size(), 4096u) << "the rows are in the log only";
+        }
 
-    EXPECT_THROW(server::Store store(path.string()), std::runtime_error);
-    EXPECT_TRUE(fileBytes(path) == before) << "the refused file was changed";
-    for (const char* side : {"-wal", "-shm", "-journal"})
-        EXPECT_FALSE(std::filesystem::exists(path.string() + side)) << side;
+        EXPECT_THROW(server::Store store(path.string()), std::runtime_error);
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+            const std::string file = path.string() + side;
+            if (!before.count(side)) {
+                EXPECT_FALSE(std::filesystem::exists(file)) << file;
+                continue;
+            }
+            ASSERT_TRUE(std::filesystem::exists(file)) << file;
+            EXPECT_TRUE(fileBytes(file) == before[side]) << file << " was changed";
+        }
+    }
+}
+
+// The files a killed service leaves, its log not yet checked in, open with everything the log holds.
+TEST(BackendStore, AFileLeftWithItsLogByAKilledServiceOpensWhole) {
+    TempDir dir;
+    const std::string live = (dir.path() / "live.db").string(), left = (dir.path() / "left.db").string();
+    {
+        server::Store store(live);
+        store.addSyntheticPlayers(50, 7);
+        for (const char* side : {"", "-wal", "-shm"})
+            std::filesystem::copy_file(live + side, left + side);
+    }
+    ASSERT_GT(std::filesystem::file_size(left + "-wal"), 0u);
+    server::Store store(left);
+    EXPECT_EQ(store.playerCount(), 50);
 }
 
 // Writes are committed together; one that cannot be kept is reported failed and takes no other

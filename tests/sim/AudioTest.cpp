@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "engine/sim/SdlAudio.hpp"
 
@@ -10,6 +15,16 @@ namespace {
 
 const std::string kTone = std::string(PLINKORA_SIM_TEST_DIR) + "/data/tone.mp3";
 const std::string kNotSound = std::string(PLINKORA_SIM_TEST_DIR) + "/CMakeLists.txt";
+
+// Paths that name no sound file and must be refused at once: a pipe with no writer would block
+// the open for ever, a device would never end.
+struct NotFiles {
+    std::string pipe = (std::filesystem::temp_directory_path() / ("sim-audio-pipe-" + std::to_string(getpid())))
+                           .string();
+    NotFiles() { ::mkfifo(pipe.c_str(), 0600); }
+    ~NotFiles() { ::unlink(pipe.c_str()); }
+    std::vector<std::string> paths() const { return {pipe, "/dev/zero", "/tmp"}; }
+};
 
 TEST(SdlAudio, LoadsMp3AndRefusesWhatIsNotSound) {
     std::string note;
@@ -22,6 +37,8 @@ TEST(SdlAudio, LoadsMp3AndRefusesWhatIsNotSound) {
     audio->play(*tone);
     EXPECT_EQ(audio->loadSound("/nonexistent/click.mp3"), nullptr);
     EXPECT_EQ(audio->loadSound(kNotSound), nullptr);
+    for (const std::string& path : NotFiles().paths())
+        EXPECT_EQ(audio->loadSound(path), nullptr) << path;
 }
 
 TEST(SdlAudio, WithoutADeviceTheGameRunsSilent) {
@@ -40,6 +57,8 @@ TEST(SdlAudio, WithoutADeviceTheGameRunsSilent) {
     ASSERT_TRUE(tone) << "a readable file still counts as loaded";
     audio->play(*tone);
     EXPECT_EQ(audio->loadSound("/nonexistent/click.mp3"), nullptr);
+    for (const std::string& path : NotFiles().paths())
+        EXPECT_EQ(audio->loadSound(path), nullptr) << path;
 }
 
 TEST(SdlAudio, TheSilentBackendLoadsSoundsWithoutOpeningADevice) {

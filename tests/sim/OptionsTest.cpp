@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/WholeNumber.hpp"
 #include "engine/sim/Options.hpp"
 
 namespace {
@@ -122,6 +123,8 @@ TEST(Options, BadFlagsAndValuesAreNamed) {
         {{"--run-for", "ten"}, "--run-for"},
         {{"--run-for", "-5"}, "--run-for"},
         {{"--run-for", "12ms"}, "--run-for"},
+        {{"--run-for", " 5"}, "--run-for"},
+        {{"--run-for", "+5"}, "--run-for"},
         {{"--clock-start", "1.5"}, "--clock-start"},
         {{"--device", "windows"}, "--device"},
         {{"--environment", "cloud"}, "--environment"},
@@ -141,6 +144,20 @@ TEST(Options, BadFlagsAndValuesAreNamed) {
         ASSERT_TRUE(r.error) << c.args[0];
         EXPECT_THAT(*r.error, HasSubstr(c.mentions));
     }
+}
+
+// The one reading of a whole number that the game's and the service's flags share.
+TEST(Options, AWholeNumberIsItsDigitsAlone) {
+    const struct {
+        const char* text;
+        std::optional<int64_t> value;
+    } cases[] = {
+        {"5", 5},    {"0", 0},   {"-3", -3},  {"65535", 65535}, {"007", 7},   {" 5", {}},
+        {"+5", {}},  {"5 ", {}}, {"\t5", {}}, {"5\n", {}},      {"0x10", {}}, {"1e3", {}},
+        {"5.0", {}}, {"", {}},   {"-", {}},   {"65536", {}},    {"-4", {}},   {"99999999999999999999", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::wholeNumber(c.text, -3, 65535), c.value) << "'" << c.text << "'";
 }
 
 TEST(Options, OnlineAtStartsOfflineAndSaysWhenTheNetworkComesBack) {

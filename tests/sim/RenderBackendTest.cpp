@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/sim/SdlDisplay.hpp"
@@ -278,6 +279,17 @@ TEST_F(OffscreenTest, NothingToDrawGivesNoTexture) {
     EXPECT_EQ(r().renderText(badFont), nullptr);
     EXPECT_EQ(r().loadImage("/nonexistent/image.png"), nullptr);
     EXPECT_EQ(r().createTexture(Bitmap{}), nullptr);
+
+    // A pipe with no writer would block the open for ever, a device would never end.
+    const std::string pipe =
+        (std::filesystem::temp_directory_path() / ("sim-render-pipe-" + std::to_string(getpid()))).string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        EXPECT_EQ(r().loadImage(path), nullptr) << path;
+        badFont.fontFile = path;
+        EXPECT_EQ(r().renderText(badFont), nullptr) << path;
+    }
+    ::unlink(pipe.c_str());
 }
 
 TEST_F(OffscreenTest, SavedPngLoadsBackWithTheSamePixels) {

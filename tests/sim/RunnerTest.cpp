@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/Display.hpp"
+#include "engine/sim/InputScript.hpp"
 #include "engine/sim/Runner.hpp"
 #include "engine/sim/SdlDisplay.hpp"
 
@@ -217,12 +219,23 @@ TEST(Runner, UsageErrorsExitWithTwo) {
     };
     const std::string bad = dir.file("bad.txt", "100 tap 1 2\n\n200 swipe 1 2\n");
     const std::string endless = dir.file("endless.txt", "100 tap 1 2\n200 drag 0 0 10 10 1e10\n");
+    std::string lines;
+    while (lines.size() <= engine::sim::kMaxScriptBytes)
+        lines += "100 tap 1 2\n";
+    const std::string huge = dir.file("huge.txt", lines);
+    ASSERT_EQ(::mkfifo((dir / "pipe.txt").c_str(), 0600), 0);
     const std::vector<Case> cases = {
         {{"--headless", "--nonsense"}, "--nonsense"},
         {{"--headless", "--device", "toaster"}, "--device"},
         {{"--headless", "--script", bad}, bad + ":3:"},
         {{"--headless", "--script", endless}, endless + ":2: a drag lasts at most an hour"},
         {{"--headless", "--script", dir / "missing.txt"}, "missing.txt"},
+        // Only a regular file of a bounded size is read: a pipe with no writer would wait for one, a
+        // device would never end.
+        {{"--headless", "--script", huge}, huge + ": larger than " + std::to_string(engine::sim::kMaxScriptBytes)},
+        {{"--headless", "--script", dir / "pipe.txt"}, dir / "pipe.txt" + ": not a regular file"},
+        {{"--headless", "--script", "/dev/zero"}, "/dev/zero: not a regular file"},
+        {{"--headless", "--script", dir / ""}, ": not a regular file"},
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
@@ -243,14 +256,18 @@ TEST(Runner, ATemporaryFolderThatCannotBeMadeIsReportedNotThrown) {
     const std::string file = dir.file("a-file", "");
     const char* before = std::getenv("TMPDIR");
     const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
-    for (const std::string& tmpdir : {dir / "missing", file}) {
+    const struct {
+        std::string tmpdir;
+        const char* why;
+    } cases[] = {{dir / "missing", "No such file or directory"}, {file, "Not a directory"}};
+    for (const auto& [tmpdir, why] : cases) {
         ::setenv("TMPDIR", tmpdir.c_str(), 1);
         Seen seen;
         ::testing::internal::CaptureStderr();
         const int code = runGame({"--headless", "--run-for", "50"}, littleGame(seen));
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 1) << tmpdir;
-        EXPECT_THAT(err, HasSubstr("cannot make a temporary documents folder")) << tmpdir;
+        EXPECT_THAT(err, HasSubstr("cannot make a temporary documents folder in " + tmpdir + ": " + why));
         EXPECT_TRUE(seen.log.empty());
     }
     if (saved)

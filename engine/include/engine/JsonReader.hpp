@@ -102,15 +102,16 @@ struct JsonFile {
 };
 
 struct JsonFileOptions {
-    // Refuse devices, pipes and folders (which could block or never end) as unreadable.
-    bool regularFileOnly = false;
+    // Devices, pipes and folders (which could block or never end) are always refused as unreadable;
+    // the field stays for the callers that ask for it by name.
+    bool regularFileOnly = true;
     std::size_t maxBytes = kMaxJsonFileBytes;
     int maxDepth = kMaxJsonDepth;
 };
 
-// Reads and decodes the file at `path`. Missing means there is no such file; anything else that
-// keeps it from decoding (no access, not a regular file when one is asked for, too large, refused
-// JSON) is Unreadable.
+// Reads (through readBoundedFile) and decodes the file at `path`. Missing means there is no such
+// file; anything else that keeps it from decoding (no access, not a regular file, too large,
+// refused JSON) is Unreadable.
 JsonFile readJsonFile(const std::string& path, const JsonFileOptions& options = {});
 
 } // namespace engine

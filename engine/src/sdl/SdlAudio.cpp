@@ -3,8 +3,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <cstdio>
 #include <set>
+
+#include "engine/BoundedFile.hpp"
 
 namespace engine::sim {
 
@@ -65,12 +66,14 @@ public:
 
     std::shared_ptr<Sound> loadSound(const std::string& path) override {
         if (!chunks_) {
-            std::FILE* f = std::fopen(path.c_str(), "rb");
-            if (!f) return nullptr;
-            std::fclose(f);
+            if (readBoundedFile(path, kMaxMediaFileBytes, 0).status != BoundedFile::Status::Read)
+                return nullptr;
             return std::make_shared<MixerSound>(path, nullptr, std::weak_ptr<Chunks>());
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        BoundedFile file = readBoundedFile(path, kMaxMediaFileBytes);
+        if (file.status != BoundedFile::Status::Read) return nullptr;
+        // A chunk is decoded whole, so the file's bytes can go once it is made.
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size())), 1);
         if (!chunk) return nullptr;
         chunks_->live.insert(chunk);
         return std::make_shared<MixerSound>(path, chunk, chunks_);

@@ -1,6 +1,8 @@
 #include "sdl/SdlRenderBackend.hpp"
 #include "sdl/SdlEvents.hpp"
 
+#include "engine/BoundedFile.hpp"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -121,7 +123,13 @@ std::shared_ptr<Texture> SdlRenderBackend::wrap(SDL_Texture* texture) {
 }
 
 std::shared_ptr<Texture> SdlRenderBackend::loadImage(const std::string& path) {
-    SDL_Surface* image = IMG_Load(path.c_str());
+    BoundedFile file = readBoundedFile(path, kMaxMediaFileBytes);
+    if (file.status != BoundedFile::Status::Read) return nullptr;
+    // The extension names the format for the few that carry no signature.
+    const auto dot = path.rfind('.');
+    const std::string type = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    SDL_Surface* image = IMG_LoadTyped_RW(SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size())), 1,
+                                          type.empty() ? nullptr : type.c_str());
     if (!image) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image);
     SDL_FreeSurface(image);
@@ -155,7 +163,17 @@ TTF_Font* SdlRenderBackend::font(const std::string& path, int pixelSize) {
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     // A font that fails to open is remembered as missing so it is not retried every frame.
-    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    // SDL_ttf reads a font's bytes as it draws, so they stay here for as long as the backend.
+    auto bytes = fontFiles_.find(path);
+    if (bytes == fontFiles_.end()) {
+        BoundedFile file = readBoundedFile(path, kMaxMediaFileBytes);
+        std::optional<std::string> kept;
+        if (file.status == BoundedFile::Status::Read) kept = std::move(file.bytes);
+        bytes = fontFiles_.emplace(path, std::move(kept)).first;
+    }
+    const std::optional<std::string>& data = bytes->second;
+    TTF_Font* opened =
+        data ? TTF_OpenFontRW(SDL_RWFromConstMem(data->data(), int(data->size())), 1, pixelSize) : nullptr;
     fonts_.emplace(key, opened);
     return opened;
 }

@@ -61,6 +61,7 @@ private:
     int width_, height_;
     SDL_Texture* frame_ = nullptr; // window mode: what each frame is drawn into
     std::string defaultFont_;
+    std::map<std::string, std::optional<std::string>> fontFiles_; // a font file's bytes; nullopt: unreadable
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     // Textures check this before they destroy themselves, so one that outlives the renderer leaks
     // instead of freeing memory SDL already freed.

@@ -140,13 +140,16 @@ int64_t dragMoves(double durationMs, double frameMs) {
 
 } // namespace
 
-ScriptActions::ScriptActions(std::vector<ScriptEvent> events, double frameMs) : frameMs_(frameMs) {
+ScriptActions::ScriptActions(std::vector<ScriptEvent> events, double frameMs)
+    : events_(std::move(events)), frameMs_(frameMs) {
     using K = ScriptEvent::Kind;
-    streams_.reserve(events.size());
-    for (ScriptEvent& e : events) {
+    streams_.reserve(events_.size());
+    std::vector<Due> due;
+    due.reserve(events_.size());
+    due_ = decltype(due_)(std::greater<Due>(), std::move(due));
+    for (const ScriptEvent& e : events_) {
         Stream s;
-        s.event = std::move(e);
-        switch (s.event.kind) {
+        switch (e.kind) {
         case K::Down:
         case K::Move:
         case K::Up:
@@ -158,21 +161,22 @@ ScriptActions::ScriptActions(std::vector<ScriptEvent> events, double frameMs) : 
             s.count = 2;
             break;
         case K::Drag:
-            s.moves = dragMoves(s.event.durationMs, frameMs);
+            s.moves = dragMoves(e.durationMs, frameMs);
             s.count = s.moves + 3; // down, the moves, the move onto the end point, up
             break;
         }
         remaining_ += s.count;
-        if (s.event.kind == K::Shot) ++remainingShots_;
-        due_.push({s.event.timeMs, streams_.size()}); // every event starts at its own time
-        streams_.push_back(std::move(s));
+        if (e.kind == K::Shot) ++remainingShots_;
+        due_.push({e.timeMs, streams_.size()}); // every event starts at its own time
+        streams_.push_back(s);
     }
     refresh();
 }
 
-ScriptAction ScriptActions::actionAt(const Stream& s) const {
+ScriptAction ScriptActions::actionAt(size_t stream) const {
     using K = ScriptEvent::Kind;
-    const ScriptEvent& e = s.event;
+    const Stream& s = streams_[stream];
+    const ScriptEvent& e = events_[stream];
     ScriptAction a;
     a.timeMs = e.timeMs;
     a.x = e.x, a.y = e.y;
@@ -224,7 +228,7 @@ ScriptAction ScriptActions::actionAt(const Stream& s) const {
 
 void ScriptActions::refresh() {
     current_.reset();
-    if (!due_.empty()) current_ = actionAt(streams_[due_.top().stream]);
+    if (!due_.empty()) current_ = actionAt(due_.top().stream);
 }
 
 void ScriptActions::pop() {
@@ -234,7 +238,7 @@ void ScriptActions::pop() {
     --remaining_;
     if (current_->kind == ScriptAction::Kind::Shot) --remainingShots_;
     Stream& s = streams_[index];
-    if (++s.step < s.count) due_.push({actionAt(s).timeMs, index});
+    if (++s.step < s.count) due_.push({actionAt(index).timeMs, index});
     refresh();
 }
 

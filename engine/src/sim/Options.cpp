@@ -7,19 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/WholeNumber.hpp"
+
 namespace engine::sim {
 
 namespace {
 
 constexpr int kMaxScreenSide = 16384;
-
-std::optional<int64_t> wholeNumber(const std::string& text, int64_t min, int64_t max) {
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max) return std::nullopt;
-    return value;
-}
 
 std::string quoted(const std::string& s) {
     return "'" + s + "'";

@@ -1,15 +1,17 @@
 #include "engine/sim/Runner.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <thread>
 
 #include "engine/BorrowedRenderBackend.hpp"
+#include "engine/BoundedFile.hpp"
 #include "engine/sim/InputScript.hpp"
 #include "engine/sim/SdlAudio.hpp"
 #include "engine/sim/SdlDisplay.hpp"
@@ -29,15 +31,17 @@ public:
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);
     }
-    bool make(const std::string& stem) {
+    // Makes the folder; nullopt when it is made, else what kept it from being made, with the place.
+    std::optional<std::string> make(const std::string& stem) {
         // TMPDIR may name a missing folder or a file: that is a failure to report, not to throw.
         std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        if (ec) return false;
+        const char* tmpdir = std::getenv("TMPDIR");
+        const fs::path base = tmpdir && *tmpdir ? fs::path(tmpdir) : fs::temp_directory_path(ec);
+        if (ec) return ": no temporary folder (" + ec.message() + ")";
         std::string pattern = (base / (stem + "-XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) return false;
+        if (!mkdtemp(pattern.data())) return " in " + base.string() + ": " + std::strerror(errno);
         path = pattern;
-        return true;
+        return std::nullopt;
     }
     std::string path;
 };
@@ -135,11 +139,11 @@ private:
 
     int loadScript() {
         if (!options_.scriptFile) return kExitOk;
-        std::ifstream in(*options_.scriptFile, std::ios::binary);
-        if (!in) return fail(kExitUsage, "cannot read the input script " + *options_.scriptFile);
-        std::stringstream text;
-        text << in.rdbuf();
-        ParsedScript parsed = parseInputScript(text.str());
+        BoundedFile file = readBoundedFile(*options_.scriptFile, kMaxScriptBytes);
+        if (file.status != BoundedFile::Status::Read)
+            return fail(kExitUsage, "cannot read the input script " + file.problem);
+        ParsedScript parsed = parseInputScript(file.bytes);
+        file = {};
         if (parsed.error) return fail(kExitUsage, describe(*parsed.error, *options_.scriptFile));
         script_.actions = ScriptActions(std::move(parsed.events), app_.frameMs());
         return kExitOk;
@@ -150,8 +154,8 @@ private:
         if (options_.documentsDir) {
             documents_ = *options_.documentsDir;
         } else if (options_.headless) {
-            if (!tempDocuments_.make(game_.name))
-                return fail(kExitFailure, "cannot make a temporary documents folder");
+            if (auto why = tempDocuments_.make(game_.name))
+                return fail(kExitFailure, "cannot make a temporary documents folder" + *why);
             documents_ = tempDocuments_.path;
         } else {
             documents_ = userDataFolder(game_.name);

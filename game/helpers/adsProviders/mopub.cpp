@@ -1,11 +1,12 @@
 #include "game/helpers/adsProviders/mopub.hpp"
 
+#include "engine/BoundedFile.hpp"
 #include "engine/JsonReader.hpp"
 
 namespace game {
 
 std::string loadMopubAdapterSettings(const std::string& path, MopubAdapterSettings& s) {
-    engine::JsonFile file = engine::readJsonFile(path);
+    engine::JsonFile file = engine::readJsonFile(path, {.maxBytes = engine::kMaxSettingsFileBytes});
     if (file.status != engine::JsonFile::Status::Read) return "cannot read " + file.problem;
     const nlohmann::json& json = file.value;
     if (!json.is_object()) return path + " is not a JSON object";

@@ -1,5 +1,6 @@
 #include "platform/ads/AdSimOptions.hpp"
 
+#include "engine/BoundedFile.hpp"
 #include "engine/JsonReader.hpp"
 
 namespace platform::ads {
@@ -50,7 +51,7 @@ void AdSimOptions::registerFlags(engine::sim::OptionParser& parser) {
 }
 
 std::optional<std::string> AdSimOptions::loadFile(const std::string& path) {
-    engine::JsonFile file = engine::readJsonFile(path);
+    engine::JsonFile file = engine::readJsonFile(path, {.maxBytes = engine::kMaxSettingsFileBytes});
     if (file.status != engine::JsonFile::Status::Read)
         return "cannot read the ad settings file " + file.problem;
     AdSimSettings probe;

@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 #include "TempDir.hpp"
+#include "engine/BoundedFile.hpp"
 #include "engine/sim/InputScript.hpp"
 #include "engine/sim/Options.hpp"
 #include "game/helpers/adsProviders/mopub.hpp"
 #include "game/helpers/buildSettings.hpp"
 #include "game/helpers/savedValues.hpp"
+#include "game/helpers/textStore.hpp"
 #include "platform/ads/AdSimOptions.hpp"
 #include "platform/backend/Protocol.hpp"
 
@@ -93,6 +97,57 @@ TEST(HostileInput, SettingsFilesAreRefusedByName) {
             game::MopubAdapterSettings mopub;
             EXPECT_THAT(game::loadMopubAdapterSettings(path, mopub), HasSubstr(path));
         }
+    }
+}
+
+// A pipe with no writer would block the open for ever; a device never ends. Every file the game
+// reads is refused at once, by name, unless it is a regular file within the bound of its kind.
+TEST(HostileInput, FilesThatAreNotRegularOrTooLargeAreRefusedAtOnceByName) {
+    hubtest::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    // Valid as JSON and as a translation file: only its size is wrong.
+    auto sized = [&](const std::string& name, std::size_t bytes) {
+        dir.write(name, "\"" + std::string(bytes - 2, 'a') + "\"");
+        return dir.file(name);
+    };
+    const struct {
+        std::string path;
+        std::string why;
+        bool texts, settings; // refused by the text store, by the settings readers
+    } cases[] = {
+        {dir.file("pipe"), "not a regular file", true, true},
+        {"/dev/zero", "not a regular file", true, true},
+        {dir.file("folder"), "not a regular file", true, true},
+        {sized("settings.json", engine::kMaxSettingsFileBytes + 1),
+         "larger than " + std::to_string(engine::kMaxSettingsFileBytes) + " bytes", false, true},
+        {sized("translation.txt", game::TextStore::kMaxFileBytes + 1),
+         "larger than " + std::to_string(game::TextStore::kMaxFileBytes) + " bytes", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string refusal = c.path + ": " + c.why;
+        game::TextStore texts;
+        texts.registerLanguage("English", "en");
+        const auto loaded = texts.loadCsv(c.path);
+        if (c.texts) {
+            EXPECT_EQ(loaded, game::TextStore::LoadResult::Unreadable);
+            EXPECT_THAT(texts.problem(), HasSubstr(refusal));
+            EXPECT_TRUE(texts.empty());
+        } else {
+            EXPECT_EQ(loaded, game::TextStore::LoadResult::Loaded);
+        }
+        if (!c.settings) continue;
+
+        engine::sim::OptionParser parser;
+        platform::ads::AdSimOptions ads;
+        ads.registerFlags(parser);
+        auto parsed = parser.parse({"--ads-config", c.path});
+        ASSERT_TRUE(parsed.error);
+        EXPECT_THAT(*parsed.error, HasSubstr(refusal));
+        EXPECT_THAT(game::loadBuildSettings(c.path).problem, HasSubstr(refusal));
+        game::MopubAdapterSettings mopub;
+        EXPECT_THAT(game::loadMopubAdapterSettings(c.path, mopub), HasSubstr(refusal));
     }
 }
 

@@ -4,6 +4,7 @@
 // the parsed script and its actions for the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,10 @@ struct ScriptEvent {
     std::string name;      // the key, or the shot's file name without ".png"
     int line = 0;
 };
+
+// The largest script file the runner reads: some hundred thousand lines, far more than a run of
+// hours needs. Parsed, a script takes a few dozen bytes per line on top of its text.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t(4) << 20;
 
 // The longest drag a script may hold.
 inline constexpr double kMaxDragMs = 3'600'000;
@@ -72,8 +77,8 @@ public:
     bool hasShots() const { return remainingShots_ > 0; }
 
 private:
+    // The progress through the event of the same index.
     struct Stream {
-        ScriptEvent event;
         int64_t count = 0; // how many actions the event stands for
         int64_t step = 0;  // how many of them were handed out
         int64_t moves = 0; // a drag's moves between its start and its end
@@ -85,10 +90,11 @@ private:
             return timeMs != other.timeMs ? timeMs > other.timeMs : stream > other.stream;
         }
     };
-    ScriptAction actionAt(const Stream& s) const;
+    ScriptAction actionAt(size_t stream) const;
     void refresh();
 
-    std::vector<Stream> streams_;
+    std::vector<ScriptEvent> events_;
+    std::vector<Stream> streams_; // one per event: a long script is held once, not twice
     // Each unfinished event once, under the time of its next action.
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due_;
     std::optional<ScriptAction> current_;
