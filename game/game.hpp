@@ -99,6 +99,7 @@ public:
     const std::shared_ptr<engine::Rect>& starArea() const { return starArea_; }
     const std::shared_ptr<engine::Sprite>& star() const { return star_; }
     const std::shared_ptr<engine::Sprite>& tileArea() const { return tileArea_; }
+    const std::shared_ptr<engine::Rect>& transparentTile() const { return transparentTile_; }
     const std::vector<std::shared_ptr<engine::Sprite>>& emptyCells() const { return emptyCells_; }
     bool timerRunning() const { return gameTimer_.active(); }
 

@@ -143,16 +143,47 @@ def avatars_sheet():
 TILE_NAMES = ["tile_0"] + [f"tile_{v}" for v in motifs.TILE_VALUES] + ["tile_other"]
 
 
+# The game draws every cell and tile 64 units square on centres 70.4 apart, four to a row: 275.2 units
+# from edge to edge, while the board under them is 265 units wide on a 2:3 screen and 261 on a 3:4 one
+# (where the bar's larger buttons push it down; 288 on 9:16). So a face keeps a transparent margin
+# inside its 66-pixel frame, and what is seen of the outer cells ends inside the board and under the
+# veil, which has the board's size, on every screen from 3:4 to 9:16.
+FACE_FRAME = 66  # pixels of a cell or tile frame at 1x
+FACE_UNITS = 64  # the size the game draws that frame at
+FACE_SPACING = 70.4  # from one cell centre to the next
+BOARD_MIN_SIDE = 261  # the board's side on a 3:4 screen, the widest shape the art is made to fit
+FACE_INSET = 9  # transparent pixels on each side of a face at 1x
+
+
+def face_clearance():
+    """Units between the outermost seen pixel of an edge face and the edge of the smallest board."""
+    half_face = (FACE_FRAME / 2 - FACE_INSET) * FACE_UNITS / FACE_FRAME
+    return BOARD_MIN_SIDE / 2 - 1.5 * FACE_SPACING - half_face
+
+
+# Enough clearance that linear filtering, whatever the scale, never carries a face over the edge.
+assert face_clearance() >= 1.5, face_clearance()
+
+BOARD_RIM = 1.5  # the board's darker rim, in pixels of its 300-pixel frame: 1.3 units on a 261 board
+
+
+def face_box(w, h):
+    """The part of a cell or tile frame that is drawn: (x, y, width, height)."""
+    return FACE_INSET, FACE_INSET, w - 2 * FACE_INSET, h - 2 * FACE_INSET
+
+
 def pack_board(pack_id):
     pack = motifs.PACKS[pack_id]
 
     def draw(doc, w, h):
-        # plain, so nothing shows in the narrow gaps between the cells but the pack's colour
+        # Opaque to its square corners, so the veil over it, a plain rectangle of the board's size,
+        # shows nowhere but on the board; plain inside, so the gaps between cells show only the
+        # pack's colour.
         base = pack["board"]
         fill = doc.linear([(0, lighter(base, 0.12)), (1, darker(base, 0.08))])
         return g(
-            rect(1.5, 1.5, w - 3, h - 3, rx=16, fill=fill),
-            rect(1.5, 1.5, w - 3, h - 3, rx=16, fill="none", stroke=darker(base, 0.3), stroke_width="3"),
+            rect(0, 0, w, h, fill=darker(base, 0.3)),
+            rect(BOARD_RIM, BOARD_RIM, w - 2 * BOARD_RIM, h - 2 * BOARD_RIM, rx=6, fill=fill),
         )
 
     return draw
@@ -163,10 +194,12 @@ def pack_empty_cell(pack_id):
 
     def draw(doc, w, h):
         cell = pack["cell"]
+        x, y, fw, fh = face_box(w, h)
         return g(
-            rect(1, 1, w - 2, h - 2, rx=10, fill=cell),
-            rect(1, 1, w - 2, h - 2, rx=10, fill="none", stroke=darker(cell, 0.12), stroke_width="1.5"),
-            g(motifs.board_motif(pack_id, doc, w / 2, h / 2, 40, darker(cell, 0.1)), opacity="0.8"),
+            rect(x + 0.75, y + 0.75, fw - 1.5, fh - 1.5, rx=8, fill=cell, stroke=darker(cell, 0.12),
+                 stroke_width="1.5"),
+            g(motifs.board_motif(pack_id, doc, w / 2, h / 2, fw * 0.625, darker(cell, 0.1)), opacity="0.8"),
+            clip_path=doc.clip(rect(x, y, fw, fh)),
         )
 
     return draw
@@ -179,9 +212,12 @@ def pack_tile(pack_id, i):
     def draw(doc, w, h):
         colour = pack["ramp"][i]
         fill = doc.linear([(0, lighter(colour, 0.18)), (1, colour)])
+        x, y, fw, fh = face_box(w, h)
         return g(
-            rect(1, 1, w - 2, h - 2, rx=10, fill=fill, stroke=darker(colour, 0.18), stroke_width="1.5"),
-            g(pack["tile"](doc, i, value_text), transform=translate(3, 3, (w - 6) / 100)),
+            rect(x + 0.75, y + 0.75, fw - 1.5, fh - 1.5, rx=8, fill=fill, stroke=darker(colour, 0.18),
+                 stroke_width="1.5"),
+            g(pack["tile"](doc, i, value_text), transform=translate(x + 2, y + 2, (fw - 4) / 100)),
+            clip_path=doc.clip(rect(x, y, fw, fh)),
         )
 
     return draw
