@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -45,12 +47,57 @@ int ttfAlign(TextAlign align) {
     return TTF_WRAPPED_ALIGN_LEFT;
 }
 
-int fontPixels(float size) {
-    return std::max(1, int(std::lround(size)));
+// Fonts are opened at 9 dpi, where a point is an eighth of a pixel, so a size that falls between
+// whole pixels (15 units at 1.5 pixels per unit) is kept instead of rounded: a text then measures
+// alike, in content units, on every screen.
+constexpr unsigned kFontDpi = 9;
+constexpr float kPointsPerPixel = 72.0f / float(kFontDpi);
+
+int fontPoints(float pixelSize) {
+    return std::max(1, int(std::lround(pixelSize * kPointsPerPixel)));
 }
 
 bool isWrapped(const TextRequest& r) {
     return r.wrapWidth > 0 || r.utf8.find('\n') != std::string::npos;
+}
+
+bool isStacked(const TextRequest& r) {
+    return r.lineHeight > 0 && r.wrapWidth <= 0;
+}
+
+std::vector<std::string> linesOf(const std::string& utf8) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (true) {
+        const size_t at = utf8.find('\n', from);
+        lines.push_back(utf8.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return lines;
+        from = at + 1;
+    }
+}
+
+// Stacked lines: each line's top at a whole pixel near its exact place, and room under the last
+// for the font's full height so no descender is cut.
+struct Stack {
+    std::vector<std::string> lines;
+    std::vector<int> widths, tops;
+    PixelSize size;
+};
+
+Stack stackLines(TTF_Font* f, const TextRequest& r) {
+    Stack s;
+    s.lines = linesOf(r.utf8);
+    const int n = int(s.lines.size());
+    for (int i = 0; i < n; ++i) {
+        int w = 0, h = 0;
+        if (!s.lines[i].empty()) TTF_SizeUTF8(f, s.lines[i].c_str(), &w, &h);
+        s.widths.push_back(w);
+        s.tops.push_back(int(std::lround(float(i) * r.lineHeight)));
+        s.size.width = std::max(s.size.width, w);
+    }
+    s.size.height =
+        std::max(int(std::lround(float(n) * r.lineHeight)), s.tops.back() + TTF_FontHeight(f));
+    return s;
 }
 
 // Linear filtering mixes a transparent texel's colour into its visible neighbours. Shapes leave
@@ -149,22 +196,48 @@ std::string SdlRenderBackend::fontPath(const TextRequest& request) const {
     return defaultFont_.substr(0, dot) + "-Bold.ttf";
 }
 
-TTF_Font* SdlRenderBackend::font(const std::string& path, int pixelSize) {
+TTF_Font* SdlRenderBackend::font(const std::string& path, float pixelSize) {
     if (!ttfReady_) return nullptr;
-    auto key = std::make_pair(path, pixelSize);
+    const int points = fontPoints(pixelSize);
+    auto key = std::make_pair(path, points);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     // A font that fails to open is remembered as missing so it is not retried every frame.
-    TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+    TTF_Font* opened = TTF_OpenFontDPI(path.c_str(), points, kFontDpi, kFontDpi);
+    // Light hinting snaps only vertically: advances keep their exact widths, so a line is as long,
+    // in content units, at every pixel size.
+    if (opened) TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
     fonts_.emplace(key, opened);
     return opened;
 }
 
 SDL_Surface* SdlRenderBackend::rasterise(const TextRequest& request) {
     if (request.utf8.empty()) return nullptr;
-    TTF_Font* f = font(fontPath(request), fontPixels(request.pixelSize));
+    TTF_Font* f = font(fontPath(request), request.pixelSize);
     if (!f) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
+    if (isStacked(request)) {
+        const Stack stack = stackLines(f, request);
+        if (stack.size.width <= 0) return nullptr;
+        SDL_Surface* out =
+            SDL_CreateRGBSurfaceWithFormat(0, stack.size.width, stack.size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        // White everywhere, clear where no glyph is: blending a line in then only sets coverage.
+        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+        for (size_t i = 0; i < stack.lines.size(); ++i) {
+            if (stack.lines[i].empty()) continue;
+            SDL_Surface* line = TTF_RenderUTF8_Blended(f, stack.lines[i].c_str(), white);
+            if (!line) continue;
+            int x = 0;
+            if (request.align == TextAlign::Center) x = (stack.size.width - stack.widths[i]) / 2;
+            if (request.align == TextAlign::Right) x = stack.size.width - stack.widths[i];
+            SDL_Rect at{x, stack.tops[i], line->w, line->h};
+            SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_BLEND);
+            SDL_BlitSurface(line, nullptr, out, &at);
+            SDL_FreeSurface(line);
+        }
+        return out;
+    }
     if (!isWrapped(request)) return TTF_RenderUTF8_Blended(f, request.utf8.c_str(), white);
     TTF_SetFontWrappedAlign(f, ttfAlign(request.align));
     return TTF_RenderUTF8_Blended_Wrapped(f, request.utf8.c_str(), white,
@@ -180,9 +253,10 @@ std::shared_ptr<Texture> SdlRenderBackend::renderText(const TextRequest& request
 }
 
 PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
-    TTF_Font* f = font(fontPath(request), fontPixels(request.pixelSize));
+    TTF_Font* f = font(fontPath(request), request.pixelSize);
     if (!f) return {};
     if (request.utf8.empty()) return {0, TTF_FontHeight(f)};
+    if (isStacked(request)) return stackLines(f, request).size;
     PixelSize size;
     if (!isWrapped(request)) {
         TTF_SizeUTF8(f, request.utf8.c_str(), &size.width, &size.height);
