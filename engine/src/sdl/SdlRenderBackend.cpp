@@ -47,10 +47,10 @@ int ttfAlign(TextAlign align) {
     return TTF_WRAPPED_ALIGN_LEFT;
 }
 
-// Fonts are opened at 9 dpi, where a point is an eighth of a pixel, so a size that falls between
-// whole pixels (15 units at 1.5 pixels per unit) is kept instead of rounded: a text then measures
-// alike, in content units, on every screen.
-constexpr unsigned kFontDpi = 9;
+// Fonts are opened at 1 dpi, where a point is 1/72 of a pixel, so a size that falls between whole
+// pixels (10 units at 2.13 pixels per unit) is kept instead of rounded: a text then measures alike,
+// in content units, on every screen.
+constexpr unsigned kFontDpi = 1;
 constexpr float kPointsPerPixel = 72.0f / float(kFontDpi);
 
 int fontPoints(float pixelSize) {

@@ -102,6 +102,10 @@ struct Setting {
     int width, height;
 };
 
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << s.language << " on " << s.width << "x" << s.height;
+}
+
 class TextFitTest : public PagesRun, public ::testing::WithParamInterface<Setting> {
 protected:
     void SetUp() override {
