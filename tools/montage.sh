@@ -15,13 +15,19 @@ command -v montage >/dev/null || { echo "montage (ImageMagick) is not installed"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The menu's bar holds two buttons, help the second, at (4 * floor(A / 7), 35 * A / 320) where A is
-# the width the screen shows in content units (320, more on a screen wider than 2:3). The classic
-# game's button is centred at (W / 2 - 20, 8 * H / 15) with W = 320 and H = 480.
-help_at() {
+# The simulator grows the 320 x 480 content area to the screen's shape, so the content is A wide
+# and B high (units). The menu's bar holds two buttons, help the second, at (4 * floor(A / 7),
+# 35 * A / 320); the classic game's button is centred at (A / 2 - 20, 8 * B / 15).
+content_size() {
     local w=${1%x*} h=${1#*x}
-    awk -v w="$w" -v h="$h" 'BEGIN { a = (w / h > 320 / 480) ? 480 * w / h : 320;
-        printf "%d %.1f", 4 * int(a / 7), 35 * a / 320 }'
+    awk -v w="$w" -v h="$h" 'BEGIN { if (w / h > 320 / 480) { a = 480 * w / h; b = 480 } else { a = 320; b = 320 * h / w }
+        printf "%f %f", a, b }'
+}
+help_at() {
+    content_size "$1" | awk '{ printf "%d %.1f", 4 * int($1 / 7), 35 * $1 / 320 }'
+}
+classic_at() {
+    content_size "$1" | awk '{ printf "%.1f %.1f", $1 / 2 - 20, 8 * $2 / 15 }'
 }
 
 shoot() { # lang size name [--page P] < script
@@ -42,7 +48,7 @@ for lang in $LANGS; do
         echo "3000 shot shot" | shoot "$lang" "$size" settings --page settings
         echo "3000 shot shot" | shoot "$lang" "$size" privacy --page privacy
         printf '2500 tap %s\n3400 shot shot\n' "$(help_at "$size")" | shoot "$lang" "$size" help
-        printf '2500 tap 140 256\n3600 shot shot\n' | shoot "$lang" "$size" board
+        printf '2500 tap %s\n3600 shot shot\n' "$(classic_at "$size")" | shoot "$lang" "$size" board
         for name in settings privacy help board; do
             tiles+=(-label "$size $name" "$OUT/$lang/$size-$name.png")
         done

@@ -86,7 +86,7 @@ void Text::layOut() const {
     if (laidOut_) return;
     auto c = context();
     if (!c || !c->backend) {
-        if (lines_.empty()) lines_ = splitAt(text_, '\n'); // no stage: nothing is measured or drawn
+        lines_ = splitAt(text_, '\n'); // no stage: nothing is measured or drawn
         return;
     }
     TextRequest ref;
