@@ -23,7 +23,8 @@ struct Screen {
 };
 
 // 1, 1.5, 2, 3, 3.375 and 4 pixels per content unit, and a 3:4 tablet (2.13).
-const Screen kScreens[] = {{320, 480}, {480, 720}, {640, 960}, {960, 1440}, {1080, 1920}, {1280, 1920}, {768, 1024}};
+const Screen kScreens[] = {{320, 480},   {480, 720},   {640, 960}, {960, 1440},
+                           {1080, 1920}, {1280, 1920}, {768, 1024}};
 
 struct Case {
     const char* name;
@@ -50,13 +51,14 @@ const Case kCases[] = {
     {"bold label",
      {.text = "Ne pas vendre mes données personnelles", .width = 150, .bold = true, .fontSize = 20}},
     {"a word wider than its area", {.text = "Anticonstitucionalmente", .width = 60, .fontSize = 15}},
-    {"two paragraphs", {.text = "Score\n20480 points", .width = 200, .fontSize = 12, .align = TextAlign::Right}},
+    {"two paragraphs",
+     {.text = "Score\n20480 points", .width = 200, .fontSize = 12, .align = TextAlign::Right}},
 };
 
 struct Layout {
     std::vector<std::string> lines;
-    float height = 0;                // the text's own, in content units
-    std::vector<float> lineWidths;   // each line as the backend draws it, in content units
+    float height = 0;                      // the text's own, in content units
+    std::vector<float> lineWidths;         // each line as the backend draws it, in content units
     float drawnWidth = 0, drawnHeight = 0; // the texture it is drawn from, in content units
 };
 

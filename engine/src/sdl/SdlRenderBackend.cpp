@@ -95,8 +95,7 @@ Stack stackLines(TTF_Font* f, const TextRequest& r) {
         s.tops.push_back(int(std::lround(float(i) * r.lineHeight)));
         s.size.width = std::max(s.size.width, w);
     }
-    s.size.height =
-        std::max(int(std::lround(float(n) * r.lineHeight)), s.tops.back() + TTF_FontHeight(f));
+    s.size.height = std::max(int(std::lround(float(n) * r.lineHeight)), s.tops.back() + TTF_FontHeight(f));
     return s;
 }
 
@@ -219,8 +218,8 @@ SDL_Surface* SdlRenderBackend::rasterise(const TextRequest& request) {
     if (isStacked(request)) {
         const Stack stack = stackLines(f, request);
         if (stack.size.width <= 0) return nullptr;
-        SDL_Surface* out =
-            SDL_CreateRGBSurfaceWithFormat(0, stack.size.width, stack.size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, stack.size.width, stack.size.height, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
         if (!out) return nullptr;
         // White everywhere, clear where no glyph is: blending a line in then only sets coverage.
         SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));

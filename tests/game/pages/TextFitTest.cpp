@@ -191,10 +191,12 @@ TEST_P(TextFitTest, EveryTextFitsWhereItsScreenShowsIt) {
     auto ribbon = [](const engine::DisplayObject& r) {
         const engine::Bounds b = r.contentBounds();
         const float w = b.width(), h = b.height();
-        return std::vector<engine::Bounds>{
-            {b.xMin + w * kBandLeft, b.yMin + h * kBandTop, b.xMin + w * kBandRight, b.yMin + h * kBandBottom},
-            {b.xMin + w * kTailLeft, b.yMin + h * kTailTop, b.xMin + w * kTailRight, b.yMin + h * kTailBottom},
-            {b.xMax - w * kTailRight, b.yMin + h * kTailTop, b.xMax - w * kTailLeft, b.yMin + h * kTailBottom}};
+        return std::vector<engine::Bounds>{{b.xMin + w * kBandLeft, b.yMin + h * kBandTop,
+                                            b.xMin + w * kBandRight, b.yMin + h * kBandBottom},
+                                           {b.xMin + w * kTailLeft, b.yMin + h * kTailTop,
+                                            b.xMin + w * kTailRight, b.yMin + h * kTailBottom},
+                                           {b.xMax - w * kTailRight, b.yMin + h * kTailTop,
+                                            b.xMax - w * kTailLeft, b.yMin + h * kTailBottom}};
     };
     auto face = [](const engine::DisplayObject& button) {
         const engine::Bounds b = button.contentBounds();
