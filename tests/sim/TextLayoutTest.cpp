@@ -2,12 +2,14 @@
 // the same lines everywhere, and what is drawn of it measures alike in content units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/AppConfig.hpp"
+#include "engine/Bitmap.hpp"
 #include "engine/BorrowedRenderBackend.hpp"
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
@@ -145,6 +147,59 @@ TEST(TextLayoutTest, LinesBreakAtSpacesAndLineFeedsAndLongWordsAreCut) {
 
     const Layout paragraphs = layOut(kScreens[0], kCases[5].options);
     EXPECT_EQ(paragraphs.lines, (std::vector<std::string>{"Score", "20480 points"}));
+}
+
+// Brightness of each pixel of the texture drawn white on black: its coverage.
+std::vector<int> coverage(RenderBackend& r, const Texture& t, int top, PixelSize frame) {
+    r.beginFrame(kBlack);
+    const Vec2 corners[4] = {{0, float(top)},
+                             {float(t.width()), float(top)},
+                             {float(t.width()), float(top + t.height())},
+                             {0, float(top + t.height())}};
+    r.drawQuad(t, PixelRect{0, 0, t.width(), t.height()}, corners, kWhite);
+    r.endFrame();
+    const Bitmap b = r.readPixels();
+    std::vector<int> out;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            out.push_back(b.pixel(x, y)[0]);
+    return out;
+}
+
+TEST(TextLayoutTest, StackedLinesKeepEveryGlyphWhereTheirBoxesMeet) {
+    sim::DisplayConfig config;
+    config.headless = true;
+    config.width = 120;
+    config.height = 90;
+    std::string error;
+    auto sdl = sim::SdlDisplay::open(config, error);
+    ASSERT_TRUE(sdl) << error;
+    RenderBackend& r = sdl->backend();
+    TextRequest one;
+    one.utf8 = "gjÉÅ";
+    one.pixelSize = 30;
+    const PixelSize lineSize = r.measureText(one);
+    TextRequest two = one;
+    two.utf8 = "gjÉÅ\ngjÉÅ";
+    two.lineHeight = float(lineSize.height) - 6; // the boxes overlap by 6 rows
+    const PixelSize stacked = r.measureText(two);
+    EXPECT_EQ(stacked.height, int(two.lineHeight) + lineSize.height) << "room for the last line's full box";
+    EXPECT_EQ(stacked.width, lineSize.width);
+    auto both = r.renderText(two);
+    auto single = r.renderText(one);
+    ASSERT_TRUE(both && single);
+    EXPECT_EQ(both->height(), stacked.height);
+    const PixelSize frame{config.width, config.height};
+    const auto drawn = coverage(r, *both, 0, frame);
+    const auto first = coverage(r, *single, 0, frame);
+    const auto second = coverage(r, *single, int(two.lineHeight), frame);
+    int lost = 0, ink = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ink += first[i] > 0;
+        lost += drawn[i] + 2 < std::max(first[i], second[i]);
+    }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(lost, 0) << "the descenders above and the accents below both stay";
 }
 
 } // namespace

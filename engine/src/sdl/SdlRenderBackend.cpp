@@ -210,33 +210,63 @@ TTF_Font* SdlRenderBackend::font(const std::string& path, float pixelSize) {
     return opened;
 }
 
+namespace {
+
+// Where a line's glyphs reach below the next line's top, keeps the more covered of the two pixels,
+// so neither a descender above nor an accent below is cut. Both surfaces are white ARGB8888.
+void keepCoverage(const SDL_Surface* line, int x, int top, SDL_Surface* out, int fromRow) {
+    for (int y = std::max(fromRow, top); y < std::min(top + line->h, out->h); ++y) {
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(line->pixels) +
+                                                          (y - top) * line->pitch);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch) + x;
+        for (int i = 0; i < line->w && x + i < out->w; ++i)
+            if ((src[i] >> 24) > (dst[i] >> 24)) dst[i] = src[i];
+    }
+}
+
+} // namespace
+
+// Lines already broken, each copied in at its own top: a plain copy is far cheaper than blending,
+// and only the rows where two lines' boxes meet need both lines' coverage.
+SDL_Surface* SdlRenderBackend::stackedText(TTF_Font* f, const TextRequest& request) {
+    const Stack stack = stackLines(f, request);
+    if (stack.size.width <= 0) return nullptr;
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, stack.size.width, stack.size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* above = nullptr;
+    int aboveX = 0, aboveTop = 0;
+    for (size_t i = 0; i < stack.lines.size(); ++i) {
+        if (stack.lines[i].empty()) continue;
+        SDL_Surface* line = TTF_RenderUTF8_Blended(f, stack.lines[i].c_str(), white);
+        if (!line || line->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            if (line) SDL_FreeSurface(line);
+            continue;
+        }
+        int x = 0;
+        if (request.align == TextAlign::Center) x = (stack.size.width - stack.widths[i]) / 2;
+        if (request.align == TextAlign::Right) x = stack.size.width - stack.widths[i];
+        SDL_Rect at{x, stack.tops[i], line->w, line->h};
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(line, nullptr, out, &at);
+        if (above) {
+            keepCoverage(above, aboveX, aboveTop, out, stack.tops[i]);
+            SDL_FreeSurface(above);
+        }
+        above = line, aboveX = x, aboveTop = stack.tops[i];
+    }
+    if (above) SDL_FreeSurface(above);
+    return out;
+}
+
 SDL_Surface* SdlRenderBackend::rasterise(const TextRequest& request) {
     if (request.utf8.empty()) return nullptr;
     TTF_Font* f = font(fontPath(request), request.pixelSize);
     if (!f) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
-    if (isStacked(request)) {
-        const Stack stack = stackLines(f, request);
-        if (stack.size.width <= 0) return nullptr;
-        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, stack.size.width, stack.size.height, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
-        if (!out) return nullptr;
-        // White everywhere, clear where no glyph is: blending a line in then only sets coverage.
-        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
-        for (size_t i = 0; i < stack.lines.size(); ++i) {
-            if (stack.lines[i].empty()) continue;
-            SDL_Surface* line = TTF_RenderUTF8_Blended(f, stack.lines[i].c_str(), white);
-            if (!line) continue;
-            int x = 0;
-            if (request.align == TextAlign::Center) x = (stack.size.width - stack.widths[i]) / 2;
-            if (request.align == TextAlign::Right) x = stack.size.width - stack.widths[i];
-            SDL_Rect at{x, stack.tops[i], line->w, line->h};
-            SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_BLEND);
-            SDL_BlitSurface(line, nullptr, out, &at);
-            SDL_FreeSurface(line);
-        }
-        return out;
-    }
+    if (isStacked(request)) return stackedText(f, request);
     if (!isWrapped(request)) return TTF_RenderUTF8_Blended(f, request.utf8.c_str(), white);
     TTF_SetFontWrappedAlign(f, ttfAlign(request.align));
     return TTF_RenderUTF8_Blended_Wrapped(f, request.utf8.c_str(), white,

@@ -54,6 +54,7 @@ private:
     std::string fontPath(const TextRequest& request) const;
     TTF_Font* font(const std::string& path, float pixelSize);
     SDL_Surface* rasterise(const TextRequest& request);
+    SDL_Surface* stackedText(TTF_Font* font, const TextRequest& request);
     void ensureFrameTexture();
 
     SDL_Renderer* renderer_;
