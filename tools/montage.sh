@@ -2,11 +2,11 @@
 # Shoots, headless, the settings page, the privacy page, the help dialog and the classic game's board
 # in each language at each screen size, and joins them into one sheet per language
 # (<out>/montage-<lang>.png; the single shots stay in <out>/<lang>/). Needs ImageMagick's montage.
-#   tools/montage.sh [OUT_DIR] [GAME_BINARY]     (defaults: shots/montage, build/game/plinkora)
+#   tools/montage.sh [OUT_DIR] [GAME_BINARY]     (defaults: build/montage, build/game/plinkora)
 # Every run starts from the same clock and a fresh documents folder, so a sheet is reproducible.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-OUT=${1:-shots/montage}
+OUT=${1:-build/montage}
 BIN=${2:-build/game/plinkora}
 LANGS=${LANGS:-"en es fr pt"}
 SIZES=${SIZES:-"320x480 640x960 960x1440 1280x1920 1080x1920 768x1024"}
