@@ -3,7 +3,8 @@
 # in each language at each screen size, and joins them into one sheet per language
 # (<out>/montage-<lang>.png; the single shots stay in <out>/<lang>/). Needs ImageMagick's montage.
 #   tools/montage.sh [OUT_DIR] [GAME_BINARY]     (defaults: build/montage, build/game/plinkora)
-# Every run starts from the same clock and a fresh documents folder, so a sheet is reproducible.
+# A relative OUT_DIR or GAME_BINARY is taken from the checkout's root. Every run starts from the same
+# clock and a fresh documents folder, so a sheet is reproducible.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=${1:-build/montage}
