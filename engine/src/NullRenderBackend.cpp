@@ -69,7 +69,8 @@ PixelSize NullRenderBackend::measureText(const TextRequest& r) {
         if (nl == std::string_view::npos) break;
         rest = rest.substr(nl + 1);
     }
-    return PixelSize{int(std::ceil(widest)), int(std::ceil(float(lines) * r.pixelSize))};
+    const float step = r.lineHeight > 0 ? r.lineHeight : r.pixelSize;
+    return PixelSize{int(std::ceil(widest)), int(std::ceil(float(lines) * step))};
 }
 
 std::shared_ptr<Texture> NullRenderBackend::renderText(const TextRequest& request) {

@@ -8,6 +8,29 @@
 
 namespace engine {
 
+namespace {
+
+// The byte just past the UTF-8 code point that starts at `at`.
+size_t nextCodePoint(const std::string& s, size_t at) {
+    ++at;
+    while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+        ++at;
+    return at;
+}
+
+std::vector<std::string> splitAt(const std::string& s, char separator) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (true) {
+        const size_t at = s.find(separator, from);
+        parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return parts;
+        from = at + 1;
+    }
+}
+
+} // namespace
+
 Text::Text(std::weak_ptr<DisplayContext> context, const TextOptions& o)
     : DisplayObject(std::move(context)), text_(o.text), bold_(o.bold), fontSize_(o.fontSize), align_(o.align),
       areaWidth_(std::max(0.0f, o.width)), areaHeight_(std::max(0.0f, o.height)) {
@@ -20,6 +43,7 @@ Text::Text(std::weak_ptr<DisplayContext> context, const TextOptions& o)
 
 void Text::changed() {
     measured_ = false;
+    laidOut_ = false;
     ++version_;
     markDirty();
 }
@@ -43,23 +67,90 @@ void Text::setAlign(TextAlign align) {
 }
 
 TextRequest Text::request(float pixelScale) const {
+    layOut();
     TextRequest r;
-    r.utf8 = text_;
+    for (size_t i = 0; i < lines_.size(); ++i)
+        r.utf8 += (i ? "\n" : "") + lines_[i];
     r.fontFile = fontFile_;
     r.bold = bold_;
     r.pixelSize = fontSize_ * pixelScale;
-    r.wrapWidth = isTextArea() ? std::max(1, int(std::lround(areaWidth_ * pixelScale))) : 0;
+    // The lines are already broken; the backend only stacks them, a content line height apart.
+    if (isTextArea() || lines_.size() > 1) r.lineHeight = lineHeight_ * pixelScale;
     r.align = align_;
     return r;
+}
+
+// Greedy breaking at spaces, measured at the reference scale: a word joins the line while the line
+// still fits the area's width; a word wider than the area alone is cut between code points.
+void Text::layOut() const {
+    if (laidOut_) return;
+    auto c = context();
+    if (!c || !c->backend) {
+        lines_ = splitAt(text_, '\n'); // no stage: nothing is measured or drawn
+        return;
+    }
+    TextRequest ref;
+    ref.fontFile = fontFile_;
+    ref.bold = bold_;
+    ref.pixelSize = fontSize_ * kLayoutScale;
+    lineHeight_ = float(c->backend->measureText(ref).height) / kLayoutScale;
+    const float room = areaWidth_ * kLayoutScale;
+    auto fits = [&](const std::string& s) {
+        ref.utf8 = s;
+        return float(c->backend->measureText(ref).width) <= room;
+    };
+    lines_.clear();
+    for (const std::string& paragraph : splitAt(text_, '\n')) {
+        if (!isTextArea()) {
+            lines_.push_back(paragraph);
+            continue;
+        }
+        std::string line;
+        for (std::string word : splitAt(paragraph, ' ')) {
+            if (word.empty()) continue;
+            if (!line.empty()) {
+                if (fits(line + " " + word)) {
+                    line += " " + word;
+                    continue;
+                }
+                lines_.push_back(line);
+            }
+            while (!fits(word)) {
+                size_t cut = nextCodePoint(word, 0);
+                for (size_t next = cut; next < word.size(); next = nextCodePoint(word, next)) {
+                    if (!fits(word.substr(0, nextCodePoint(word, next)))) break;
+                    cut = nextCodePoint(word, next);
+                }
+                if (cut >= word.size()) break;
+                lines_.push_back(word.substr(0, cut));
+                word.erase(0, cut);
+            }
+            line = word;
+        }
+        lines_.push_back(line);
+    }
+    laidOut_ = true;
+}
+
+const std::vector<std::string>& Text::lines() const {
+    layOut();
+    return lines_;
+}
+
+float Text::lineHeight() const {
+    layOut();
+    return lineHeight_;
 }
 
 void Text::measure() const {
     if (measured_) return;
     auto c = context();
     if (!c || !c->backend) return; // keeps the last size once the stage is gone
-    const PixelSize px = c->backend->measureText(request(c->scale));
+    const TextRequest r = request(c->scale);
+    const PixelSize px = c->backend->measureText(r);
     measuredW_ = px.width / c->scale;
-    measuredH_ = px.height / c->scale;
+    // Stacked lines are as high in content units on every screen.
+    measuredH_ = r.lineHeight > 0 ? lineHeight_ * float(lines_.size()) : px.height / c->scale;
     measured_ = true;
 }
 
@@ -93,9 +184,9 @@ void Text::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
     const float scale = dc.ctx.scale;
     auto key = [&] {
         const TextRequest req = request(scale);
-        char head[96];
-        std::snprintf(head, sizeof head, "text:%.2f:%d:%d:%d:", req.pixelSize, req.wrapWidth, int(req.align),
-                      req.bold ? 1 : 0);
+        char head[112];
+        std::snprintf(head, sizeof head, "text:%.2f:%d:%.3f:%d:%d:", req.pixelSize, req.wrapWidth,
+                      req.lineHeight, int(req.align), req.bold ? 1 : 0);
         return head + req.fontFile + "\n" + req.utf8;
     };
     auto entry = rememberedTexture(memo_, dc.ctx.cache, Look{scale, version_}, key,

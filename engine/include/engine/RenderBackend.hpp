@@ -31,7 +31,10 @@ struct TextRequest {
     std::string fontFile; // path of a TTF file; empty means the default sans font
     bool bold = false;    // with no fontFile: the default bold sans font
     float pixelSize = 14;
-    int wrapWidth = 0; // pixels; 0 means one line
+    int wrapWidth = 0; // pixels; 0: broken only at line feeds
+    // Pixels from one line's top to the next, for text already broken into lines at its line feeds:
+    // the lines are stacked that far apart and not wrapped again. 0: the font's own line spacing.
+    float lineHeight = 0;
     TextAlign align = TextAlign::Left;
 };
 

@@ -1,10 +1,13 @@
 // A text object: UTF-8 text in the default sans font, its bold face, or a TTF file, at a size in
 // content units, tinted by its fill colour. One line, or a text area (a width, optionally a height,
-// and an alignment) in which the text wraps. The backend rasterises it at the stage's pixel scale.
-// Made by newText (Display.hpp).
+// and an alignment) in which the text wraps. Its lines are broken once, in content units, by
+// measuring at a fixed reference pixel scale, so a text breaks alike on every screen; the backend
+// then rasterises those lines at the stage's pixel scale without wrapping them again. Made by
+// newText (Display.hpp), owned by its parent group.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/DisplayObject.hpp"
 #include "engine/RenderBackend.hpp"
@@ -45,6 +48,14 @@ public:
     // What the backend is asked to rasterise, at the given pixels per content unit.
     TextRequest request(float pixelScale) const;
 
+    // The lines the text is drawn in (for a one-line text, its lines between line feeds), and the
+    // distance between their tops, in content units. The same at every pixel scale.
+    const std::vector<std::string>& lines() const;
+    float lineHeight() const;
+
+    // Pixels per content unit at which lines are broken and line heights taken.
+    static constexpr float kLayoutScale = 4;
+
 private:
     // The texture depends on the pixel scale and on what the setters change; each such change counts.
     struct Look {
@@ -53,6 +64,7 @@ private:
         bool operator==(const Look&) const = default;
     };
     void measure() const;
+    void layOut() const;
     void changed();
     std::string text_;
     std::string fontFile_;
@@ -62,6 +74,9 @@ private:
     float areaWidth_, areaHeight_;
     mutable bool measured_ = false;
     mutable float measuredW_ = 0, measuredH_ = 0;
+    mutable bool laidOut_ = false;
+    mutable std::vector<std::string> lines_;
+    mutable float lineHeight_ = 0;
     uint32_t version_ = 0;
     mutable TextureMemo<Look> memo_;
 };

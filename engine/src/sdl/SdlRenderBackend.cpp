@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -47,12 +49,56 @@ int ttfAlign(TextAlign align) {
     return TTF_WRAPPED_ALIGN_LEFT;
 }
 
-int fontPixels(float size) {
-    return std::max(1, int(std::lround(size)));
+// Fonts are opened at 1 dpi, where a point is 1/72 of a pixel, so a size that falls between whole
+// pixels (10 units at 2.13 pixels per unit) is kept instead of rounded: a text then measures alike,
+// in content units, on every screen.
+constexpr unsigned kFontDpi = 1;
+constexpr float kPointsPerPixel = 72.0f / float(kFontDpi);
+
+int fontPoints(float pixelSize) {
+    return std::max(1, int(std::lround(pixelSize * kPointsPerPixel)));
 }
 
 bool isWrapped(const TextRequest& r) {
     return r.wrapWidth > 0 || r.utf8.find('\n') != std::string::npos;
+}
+
+bool isStacked(const TextRequest& r) {
+    return r.lineHeight > 0 && r.wrapWidth <= 0;
+}
+
+std::vector<std::string> linesOf(const std::string& utf8) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (true) {
+        const size_t at = utf8.find('\n', from);
+        lines.push_back(utf8.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) return lines;
+        from = at + 1;
+    }
+}
+
+// Stacked lines: each line's top at a whole pixel near its exact place, and room under the last
+// for the font's full height so no descender is cut.
+struct Stack {
+    std::vector<std::string> lines;
+    std::vector<int> widths, tops;
+    PixelSize size;
+};
+
+Stack stackLines(TTF_Font* f, const TextRequest& r) {
+    Stack s;
+    s.lines = linesOf(r.utf8);
+    const int n = int(s.lines.size());
+    for (int i = 0; i < n; ++i) {
+        int w = 0, h = 0;
+        if (!s.lines[i].empty()) TTF_SizeUTF8(f, s.lines[i].c_str(), &w, &h);
+        s.widths.push_back(w);
+        s.tops.push_back(int(std::lround(float(i) * r.lineHeight)));
+        s.size.width = std::max(s.size.width, w);
+    }
+    s.size.height = std::max(int(std::lround(float(n) * r.lineHeight)), s.tops.back() + TTF_FontHeight(f));
+    return s;
 }
 
 // Linear filtering mixes a transparent texel's colour into its visible neighbours. Shapes leave
@@ -157,9 +203,10 @@ std::string SdlRenderBackend::fontPath(const TextRequest& request) const {
     return defaultFont_.substr(0, dot) + "-Bold.ttf";
 }
 
-TTF_Font* SdlRenderBackend::font(const std::string& path, int pixelSize) {
+TTF_Font* SdlRenderBackend::font(const std::string& path, float pixelSize) {
     if (!ttfReady_) return nullptr;
-    auto key = std::make_pair(path, pixelSize);
+    const int points = fontPoints(pixelSize);
+    auto key = std::make_pair(path, points);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
     // A font that fails to open is remembered as missing so it is not retried every frame.
@@ -172,17 +219,73 @@ TTF_Font* SdlRenderBackend::font(const std::string& path, int pixelSize) {
         bytes = fontFiles_.emplace(path, std::move(kept)).first;
     }
     const std::optional<std::string>& data = bytes->second;
-    TTF_Font* opened =
-        data ? TTF_OpenFontRW(SDL_RWFromConstMem(data->data(), int(data->size())), 1, pixelSize) : nullptr;
+    TTF_Font* opened = data ? TTF_OpenFontDPIRW(SDL_RWFromConstMem(data->data(), int(data->size())), 1, points,
+                                                kFontDpi, kFontDpi)
+                            : nullptr;
+    // Light hinting snaps only vertically: advances keep their exact widths, so a line is as long,
+    // in content units, at every pixel size.
+    if (opened) TTF_SetFontHinting(opened, TTF_HINTING_LIGHT);
     fonts_.emplace(key, opened);
     return opened;
 }
 
+namespace {
+
+// Where a line's glyphs reach below the next line's top, keeps the more covered of the two pixels,
+// so neither a descender above nor an accent below is cut. Both surfaces are white ARGB8888.
+void keepCoverage(const SDL_Surface* line, int x, int top, SDL_Surface* out, int fromRow) {
+    for (int y = std::max(fromRow, top); y < std::min(top + line->h, out->h); ++y) {
+        const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(line->pixels) +
+                                                          (y - top) * line->pitch);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch) + x;
+        for (int i = 0; i < line->w && x + i < out->w; ++i)
+            if ((src[i] >> 24) > (dst[i] >> 24)) dst[i] = src[i];
+    }
+}
+
+} // namespace
+
+// Lines already broken, each copied in at its own top: a plain copy is far cheaper than blending,
+// and only the rows where two lines' boxes meet need both lines' coverage.
+SDL_Surface* SdlRenderBackend::stackedText(TTF_Font* f, const TextRequest& request) {
+    const Stack stack = stackLines(f, request);
+    if (stack.size.width <= 0) return nullptr;
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, stack.size.width, stack.size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 255, 255, 255, 0));
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* above = nullptr;
+    int aboveX = 0, aboveTop = 0;
+    for (size_t i = 0; i < stack.lines.size(); ++i) {
+        if (stack.lines[i].empty()) continue;
+        SDL_Surface* line = TTF_RenderUTF8_Blended(f, stack.lines[i].c_str(), white);
+        if (!line || line->format->format != SDL_PIXELFORMAT_ARGB8888) {
+            if (line) SDL_FreeSurface(line);
+            continue;
+        }
+        int x = 0;
+        if (request.align == TextAlign::Center) x = (stack.size.width - stack.widths[i]) / 2;
+        if (request.align == TextAlign::Right) x = stack.size.width - stack.widths[i];
+        SDL_Rect at{x, stack.tops[i], line->w, line->h};
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(line, nullptr, out, &at);
+        if (above) {
+            keepCoverage(above, aboveX, aboveTop, out, stack.tops[i]);
+            SDL_FreeSurface(above);
+        }
+        above = line, aboveX = x, aboveTop = stack.tops[i];
+    }
+    if (above) SDL_FreeSurface(above);
+    return out;
+}
+
 SDL_Surface* SdlRenderBackend::rasterise(const TextRequest& request) {
     if (request.utf8.empty()) return nullptr;
-    TTF_Font* f = font(fontPath(request), fontPixels(request.pixelSize));
+    TTF_Font* f = font(fontPath(request), request.pixelSize);
     if (!f) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
+    if (isStacked(request)) return stackedText(f, request);
     if (!isWrapped(request)) return TTF_RenderUTF8_Blended(f, request.utf8.c_str(), white);
     TTF_SetFontWrappedAlign(f, ttfAlign(request.align));
     return TTF_RenderUTF8_Blended_Wrapped(f, request.utf8.c_str(), white,
@@ -198,9 +301,10 @@ std::shared_ptr<Texture> SdlRenderBackend::renderText(const TextRequest& request
 }
 
 PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
-    TTF_Font* f = font(fontPath(request), fontPixels(request.pixelSize));
+    TTF_Font* f = font(fontPath(request), request.pixelSize);
     if (!f) return {};
     if (request.utf8.empty()) return {0, TTF_FontHeight(f)};
+    if (isStacked(request)) return stackLines(f, request).size;
     PixelSize size;
     if (!isWrapped(request)) {
         TTF_SizeUTF8(f, request.utf8.c_str(), &size.width, &size.height);

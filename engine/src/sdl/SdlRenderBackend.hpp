@@ -1,5 +1,5 @@
 // The RenderBackend over an SDL_Renderer: textures from bitmaps and image files, white text from
-// SDL_ttf (fonts cached by file and pixel size), quads through SDL_RenderGeometry, clipping and
+// SDL_ttf (fonts cached by file and size), quads through SDL_RenderGeometry, clipping and
 // read-back. Offscreen it draws straight into a surface with the software renderer. In a window it
 // draws into a frame texture of the device's screen size, which each present scales to fit the
 // window (like a simulator's zoom), so the game's screen never changes size and the last frame can
@@ -52,8 +52,9 @@ public:
 private:
     std::shared_ptr<Texture> wrap(SDL_Texture* texture);
     std::string fontPath(const TextRequest& request) const;
-    TTF_Font* font(const std::string& path, int pixelSize);
+    TTF_Font* font(const std::string& path, float pixelSize);
     SDL_Surface* rasterise(const TextRequest& request);
+    SDL_Surface* stackedText(TTF_Font* font, const TextRequest& request);
     void ensureFrameTexture();
 
     SDL_Renderer* renderer_;

@@ -1,11 +1,11 @@
 // Every text of the translation file laid out where a screen shows it, in each of the game's four
-// languages, on the 320 x 480 screen, and measured by the renderer that draws it (the screen's own
-// font, size and wrap width): each has to stay inside the part of the screen that is its own.
+// languages, on phone screens of 1 to 4 pixels per content unit and on a 3:4 tablet, and measured by
+// the renderer that draws it (the screen's own font and pixel size): each has to stay inside the
+// part of the screen that is its own, clear of the headings, switches and buttons beside it.
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "PagesFixture.hpp"
 #include "engine/Shapes.hpp"
@@ -26,6 +26,9 @@ constexpr float kPad = 2;
 // 113 and from y 1.5 to 25; the tails beside it are no place for text.
 constexpr float kBandLeft = 12.0f / 125, kBandRight = 113.0f / 125;
 constexpr float kBandTop = 1.5f / 43, kBandBottom = 25.0f / 43;
+// Its tails hang from x 1 to 20 (and mirrored) and from y 9 to 33.
+constexpr float kTailLeft = 1.0f / 125, kTailRight = 20.0f / 125;
+constexpr float kTailTop = 9.0f / 43, kTailBottom = 33.0f / 43;
 // The button (button_face there) has a lit face above a lip 4 of its 25 units high.
 constexpr float kFaceBottom = 21.0f / 25;
 
@@ -93,18 +96,29 @@ std::set<std::string> translationKeys(const std::string& path) {
     return keys;
 }
 
-class TextFitTest : public PagesRun, public ::testing::WithParamInterface<const char*> {
+// A language and a screen: phones from 1 to 4 pixels per content unit, and a 3:4 tablet.
+struct Setting {
+    const char* language;
+    int width, height;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << s.language << " on " << s.width << "x" << s.height;
+}
+
+class TextFitTest : public PagesRun, public ::testing::WithParamInterface<Setting> {
 protected:
     void SetUp() override {
+        const Setting setting = GetParam();
         engine::sim::DisplayConfig config;
         config.headless = true;
-        config.width = 320;
-        config.height = 480;
+        config.width = setting.width;
+        config.height = setting.height;
         std::string error;
         display = engine::sim::SdlDisplay::open(config, error);
         ASSERT_TRUE(display) << error;
-        auto profile = device("simulator");
-        profile.language = GetParam();
+        auto profile = device("simulator", setting.width, setting.height);
+        profile.language = setting.language;
         shippedTexts = true;
         start(profile, std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
     }
@@ -120,44 +134,19 @@ protected:
     }
 
     // Where each line of the text goes. A one-line text is as wide as it measures. A text area
-    // holds its wrapped lines at its top, each placed by the alignment. The renderer gives a wrapped
-    // text the wrap width, so the lines are found by its own wrapping: a line is the most words
-    // that it still lays out on one line, and it is as wide as it lays them out.
+    // holds its lines at its top, one line height apart, each as wide as the renderer draws it at
+    // this screen's pixel size and placed by the alignment.
     std::vector<engine::Bounds> lines(const engine::Text& t) const {
         const engine::Bounds b = t.contentBounds();
         if (!t.isTextArea()) return {b};
         const float scale = runtime->stage().contentArea().scale;
-        auto& backend = display->backend();
-        const engine::TextRequest whole = t.request(scale);
-        auto measure = [&](const std::string& s, bool wrapped) {
-            engine::TextRequest part = whole;
-            part.utf8 = s;
-            if (!wrapped) part.wrapWidth = 0;
-            return backend.measureText(part);
-        };
-        const int oneLine = measure("X", false).height;
-        std::vector<std::string> words;
-        std::istringstream in(t.text());
-        for (std::string w; in >> w;)
-            words.push_back(w);
-        // A word joins the line when the line with it, and with the space after it unless it is the
-        // last word, still lays out on one line.
-        std::vector<int> widths;
-        for (size_t i = 0; i < words.size();) {
-            std::string line = words[i];
-            for (++i; i < words.size(); ++i) {
-                const std::string longer = line + " " + words[i];
-                if (measure(i + 1 < words.size() ? longer + " " : longer, true).height > oneLine) break;
-                line = longer;
-            }
-            widths.push_back(measure(line, false).width);
-        }
-        const int height = backend.measureText(t.request(scale)).height;
-        EXPECT_EQ(int(widths.size()) * oneLine, height) << "the lines of \"" << t.text() << "\"";
-        const float step = float(oneLine) / scale;
+        const float step = t.lineHeight();
         std::vector<engine::Bounds> out;
-        for (size_t i = 0; i < widths.size(); ++i) {
-            const float w = float(widths[i]) / scale;
+        for (size_t i = 0; i < t.lines().size(); ++i) {
+            engine::TextRequest one = t.request(scale);
+            one.utf8 = t.lines()[i];
+            one.lineHeight = 0;
+            const float w = float(display->backend().measureText(one).width) / scale;
             float left = b.xMin;
             if (t.align() == engine::TextAlign::Center) left += (b.width() - w) / 2;
             if (t.align() == engine::TextAlign::Right) left = b.xMax - w;
@@ -167,12 +156,7 @@ protected:
         return out;
     }
     // The height of one line in the text's font.
-    float lineHeight(const engine::Text& t) const {
-        const float scale = runtime->stage().contentArea().scale;
-        engine::TextRequest one = t.request(scale);
-        one.wrapWidth = 0;
-        return display->backend().measureText(one).height / scale;
-    }
+    float lineHeight(const engine::Text& t) const { return t.lineHeight(); }
 
     std::unique_ptr<engine::sim::SdlDisplay> display;
 };
@@ -203,6 +187,17 @@ TEST_P(TextFitTest, EveryTextFitsWhereItsScreenShowsIt) {
         return engine::Bounds{b.xMin + b.width() * kBandLeft + kPad, b.yMin + b.height() * kBandTop,
                               b.xMin + b.width() * kBandRight - kPad, b.yMin + b.height() * kBandBottom};
     };
+    // All that the ribbon paints: its band and its two tails.
+    auto ribbon = [](const engine::DisplayObject& r) {
+        const engine::Bounds b = r.contentBounds();
+        const float w = b.width(), h = b.height();
+        return std::vector<engine::Bounds>{{b.xMin + w * kBandLeft, b.yMin + h * kBandTop,
+                                            b.xMin + w * kBandRight, b.yMin + h * kBandBottom},
+                                           {b.xMin + w * kTailLeft, b.yMin + h * kTailTop,
+                                            b.xMin + w * kTailRight, b.yMin + h * kTailBottom},
+                                           {b.xMax - w * kTailRight, b.yMin + h * kTailTop,
+                                            b.xMax - w * kTailLeft, b.yMin + h * kTailBottom}};
+    };
     auto face = [](const engine::DisplayObject& button) {
         const engine::Bounds b = button.contentBounds();
         return engine::Bounds{b.xMin + kPad, b.yMin, b.xMax - kPad, b.yMin + b.height() * kFaceBottom};
@@ -224,9 +219,10 @@ TEST_P(TextFitTest, EveryTextFitsWhereItsScreenShowsIt) {
                  return engine::Bounds{};
              },
              [&] {
-                 std::vector<engine::Bounds> buttons{overlay.dismissButton()->contentBounds()};
-                 if (overlay.actionButton()) buttons.push_back(overlay.actionButton()->contentBounds());
-                 return buttons;
+                 std::vector<engine::Bounds> avoid = ribbon(*spriteOf(panel(), bannerFrame));
+                 avoid.push_back(overlay.dismissButton()->contentBounds());
+                 if (overlay.actionButton()) avoid.push_back(overlay.actionButton()->contentBounds());
+                 return avoid;
              }}};
         if (!dismissKey.empty())
             spots.push_back({{dismissKey}, L(dismissKey), [&](const engine::Text&) {
@@ -435,7 +431,19 @@ TEST_P(TextFitTest, EveryTextFitsWhereItsScreenShowsIt) {
         EXPECT_TRUE(laidOut.count(key)) << key << " is shown on no screen checked here";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::Values("en", "es", "fr", "pt"),
-                         [](const auto& info) { return std::string(info.param); });
+std::vector<Setting> settings() {
+    const std::pair<int, int> screens[] = {{320, 480},   {480, 720},   {640, 960}, {960, 1440},
+                                           {1080, 1920}, {1280, 1920}, {768, 1024}};
+    std::vector<Setting> out;
+    for (const char* language : {"en", "es", "fr", "pt"})
+        for (auto [w, h] : screens)
+            out.push_back({language, w, h});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest, ::testing::ValuesIn(settings()), [](const auto& info) {
+    return std::string(info.param.language) + "_" + std::to_string(info.param.width) + "x" +
+           std::to_string(info.param.height);
+});
 
 } // namespace
