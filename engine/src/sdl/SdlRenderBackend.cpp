@@ -89,6 +89,20 @@ std::optional<SDL_Rect> axisAlignedRect(const Vec2 c[4]) {
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// The window's own pixel format when the renderer draws into it, so that showing a frame is a plain
+// copy rather than a conversion of every pixel (its alpha is never shown). The format of the
+// offscreen surface too, so window and offscreen frames are drawn alike.
+Uint32 framePixelFormat(SDL_Renderer* renderer) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 wanted = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    SDL_RendererInfo info{};
+    if (wanted != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(wanted) == 4 &&
+        SDL_GetRendererInfo(renderer, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == wanted) return wanted;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 } // namespace
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
@@ -198,8 +212,7 @@ PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
 
 void SdlRenderBackend::ensureFrameTexture() {
     if (frame_) return;
-    frame_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    frame_ = SDL_CreateTexture(renderer_, framePixelFormat(renderer_), SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!frame_) return;
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
@@ -311,9 +324,12 @@ void SdlRenderBackend::refresh() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const SDL_FRect where = fitInto(w, h);
+    // Bars show only where the frame leaves some of the window uncovered.
+    if (where.x > 0 || where.y > 0 || where.x + where.w < float(w) || where.y + where.h < float(h)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopyF(renderer_, frame_, nullptr, &where);
     SDL_RenderPresent(renderer_);
 }
