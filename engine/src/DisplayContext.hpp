@@ -104,7 +104,13 @@ struct DrawContext {
     DisplayContext& ctx;
     PixelSize output;
     std::optional<PixelRect> clip;
+    bool prepareOnly = false; // textures are made and cached, nothing is drawn
 };
+
+// Whether a colour's alpha is too small to change a pixel: it rounds to 0 of 255.
+inline bool invisible(float alpha) {
+    return alpha < 0.5f / 255.0f;
+}
 
 // Draws the texture's source region onto the own-space rectangle `rect` mapped by toPixels, unless
 // it lies wholly outside the output or the clip. A region that lands upright at its own size (within

@@ -84,6 +84,21 @@ void Stage::renderNow() {
     ++framesDrawn_;
 }
 
+void Stage::prepare(const DisplayObject& object) {
+    if (!object.isVisible()) return;
+    DrawContext dc{backend_, *context_, backend_.outputSize(), std::nullopt, true};
+    const Affine toPixels =
+        Affine::translate(area_.offsetX, area_.offsetY) * Affine::scale(area_.scale, area_.scale);
+    object.draw(dc, toPixels * object.contentTransform(), 1.0f);
+}
+
+void Stage::prefetchImages(const std::vector<std::string>& paths, bool allowDoubleSize) {
+    std::vector<std::string> files;
+    for (const std::string& p : paths)
+        files.push_back(context_->imagePath(p, allowDoubleSize));
+    backend_.prefetchImages(files);
+}
+
 bool Stage::savePng(const std::string& path) {
     if (context_->dirty || framesDrawn_ == 0) renderNow();
     return backend_.savePng(path);

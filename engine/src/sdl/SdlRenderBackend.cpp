@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace engine::sdl {
 
@@ -105,6 +111,72 @@ Uint32 framePixelFormat(SDL_Renderer* renderer) {
 
 } // namespace
 
+// Decodes files one after the other on its thread; loadImage takes a file's surface from here,
+// waiting for it while it is queued or being decoded. Decoding touches no renderer: only
+// SDL_image and surfaces, which are safe on any thread.
+class SdlRenderBackend::Prefetch {
+public:
+    ~Prefetch() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        for (auto& [path, surface] : decoded_)
+            if (surface) SDL_FreeSurface(surface);
+    }
+    void add(const std::vector<std::string>& paths) {
+        {
+            std::lock_guard lock(mutex_);
+            for (const std::string& p : paths)
+                if (!waiting_.count(p) && !decoded_.count(p)) {
+                    queue_.push_back(p);
+                    waiting_.insert(p);
+                }
+            if (!worker_.joinable() && !queue_.empty()) worker_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+    // The decoded surface (the caller owns it) if the file was asked for; false when it was not.
+    bool take(const std::string& path, SDL_Surface*& surface) {
+        std::unique_lock lock(mutex_);
+        if (!waiting_.count(path) && !decoded_.count(path)) return false;
+        done_.wait(lock, [&] { return decoded_.count(path) > 0; });
+        surface = decoded_[path];
+        decoded_.erase(path);
+        return true;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (queue_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            const std::string path = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            SDL_Surface* surface = IMG_Load(path.c_str());
+            lock.lock();
+            waiting_.erase(path);
+            decoded_[path] = surface;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::string> queue_;
+    std::unordered_set<std::string> waiting_;               // queued or being decoded
+    std::unordered_map<std::string, SDL_Surface*> decoded_;   // null: the file could not be read
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
                                    std::string defaultFont)
     : renderer_(renderer), surface_(surface), width_(surface ? surface->w : width),
@@ -115,6 +187,7 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface,
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    prefetch_.reset();
     *alive_ = false;
     alive_.reset();
     for (auto& [key, f] : fonts_)
@@ -134,8 +207,15 @@ std::shared_ptr<Texture> SdlRenderBackend::wrap(SDL_Texture* texture) {
     return std::make_shared<SdlTexture>(texture, alive_);
 }
 
+void SdlRenderBackend::prefetchImages(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    if (!prefetch_) prefetch_ = std::make_unique<Prefetch>();
+    prefetch_->add(paths);
+}
+
 std::shared_ptr<Texture> SdlRenderBackend::loadImage(const std::string& path) {
-    SDL_Surface* image = IMG_Load(path.c_str());
+    SDL_Surface* image = nullptr;
+    if (!prefetch_ || !prefetch_->take(path, image)) image = IMG_Load(path.c_str());
     if (!image) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image);
     SDL_FreeSurface(image);

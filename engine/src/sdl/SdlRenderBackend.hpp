@@ -3,7 +3,8 @@
 // read-back. Offscreen it draws straight into a surface with the software renderer. In a window it
 // draws into a frame texture of the device's screen size, which each present scales to fit the
 // window (like a simulator's zoom), so the game's screen never changes size and the last frame can
-// be read back and shown again. Owned by the SdlDisplay; the renderer it is given stays the display's.
+// be read back and shown again. Image files named in advance are decoded on a thread of the backend's
+// own, which it ends when it goes. Owned by the SdlDisplay; the renderer it is given stays the display's.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/RenderBackend.hpp"
 
@@ -29,6 +31,7 @@ public:
 
     PixelSize outputSize() const override;
     std::shared_ptr<Texture> loadImage(const std::string& path) override;
+    void prefetchImages(const std::vector<std::string>& paths) override;
     std::shared_ptr<Texture> createTexture(const Bitmap& bitmap) override;
     std::shared_ptr<Texture> renderText(const TextRequest& request) override;
     PixelSize measureText(const TextRequest& request) override;
@@ -56,6 +59,8 @@ private:
     SDL_Surface* rasterise(const TextRequest& request);
     void ensureFrameTexture();
 
+    class Prefetch; // the decoding thread and what it has decoded
+    std::unique_ptr<Prefetch> prefetch_;
     SDL_Renderer* renderer_;
     SDL_Surface* surface_;
     int width_, height_;
