@@ -80,12 +80,21 @@ xvfb-run -a -s "-screen 0 1920x2160x24" env -u SDL_VIDEODRIVER -u SDL_RENDER_DRI
     hwm=$(awk "/VmHWM/ {print \$2}" "/proc/$pid/status")
     gl=$(grep -ciE "libLLVM|libGLX_mesa|_dri\.so|libgallium" "/proc/$pid/maps" || true)
     kill "$pid"; wait "$pid" 2>/dev/null || true
-    echo "$ticks $hwm $gl $ff_small $ff_large"
+    # The child that names the GL driver where a GPU device exists (this build only): how long it takes.
+    probe=$(dirname "$BIN")/../engine/gl-probe
+    probe_ms=-1
+    if [ -x "$probe" ]; then
+        t0=$(date +%s%N)
+        timeout 5 "$probe" >/dev/null 2>&1 || true
+        probe_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+    fi
+    echo "$ticks $hwm $gl $ff_small $ff_large $probe_ms"
 ' >"$work/window"
-read -r ticks hwm gl ff_small ff_large <"$work/window"
+read -r ticks hwm gl ff_small ff_large probe_ms <"$work/window"
 window=$(awk -v t="$ticks" -v hz="$hz" 'BEGIN { print t / hz }')
-awk -v w="$window" -v h="$headless" -v hwm="$hwm" -v gl="$gl" -v s="$ff_small" -v l="$ff_large" -v ms="$run_ms" 'BEGIN {
+awk -v w="$window" -v h="$headless" -v hwm="$hwm" -v gl="$gl" -v s="$ff_small" -v l="$ff_large" -v p="$probe_ms" -v ms="$run_ms" 'BEGIN {
     printf "window game CPU, 1080x1920, %d ms: %.2f s; headless: %.2f s; window/headless %.2fx\n", ms, w, h, w / h
     printf "window peak memory (VmHWM), 1080x1920: %.1f MB; GL library mappings in the game: %d\n", hwm / 1024, gl
     printf "first window frame: %d ms at 360x640, %d ms at 1080x1920\n", s, l
+    if (p >= 0) printf "GL probe child (run only where a GPU device exists): %d ms\n", p
 }'

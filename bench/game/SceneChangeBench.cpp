@@ -5,6 +5,7 @@
 // of an iteration is its heaviest frame; the counters to_ms and back_ms are the heaviest frame
 // going there and coming back, over all iterations, and budget_share the larger of them as a share
 // of the 16.7 ms a frame has at 60 frames per second.
+// Also: a frame of the menu drawn too faint to be seen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,6 +107,66 @@ void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json p
     state.counters["back_ms"] = back;
     state.counters["budget_share"] = std::max(to, back) / kBudgetMs;
 }
+
+// A frame of the menu drawn at an alpha too faint to change a pixel, as a fade's first or last frame
+// may be: the counter faint_share is its time against the same frame drawn at full alpha.
+void BM_FaintMenuFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    auto display = engine::sim::SdlDisplay::open(
+        {.headless = true, .softwareRenderer = true, .width = 1080, .height = 1920, .title = "bench", .defaultFont = ""},
+        error);
+    if (!display) {
+        state.SkipWithError(("no display: " + error).c_str());
+        return;
+    }
+    const auto documents = std::filesystem::temp_directory_path() / ("faint-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(documents);
+    {
+        engine::RuntimeConfig config;
+        config.device.screenWidth = 1080;
+        config.device.screenHeight = 1920;
+        config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
+        config.resourceDirectory = PLINKORA_RESOURCE_DIR;
+        config.documentsDirectory = documents.string();
+        config.clockStartEpochSeconds = 1'700'000'000.0;
+        engine::Runtime rt(std::move(config));
+        {
+            game::Main main(rt, {});
+            rt.systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+            for (int i = 0; i < 60 * 20 && rt.scenes().getSceneName() != "menu"; ++i)
+                rt.step();
+            rt.runFor(1000);
+            engine::Group& view = rt.scenes().getScene("menu")->view();
+            auto frameMs = [&](int frames) {
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < frames; ++i)
+                    rt.stage().renderNow();
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                       frames;
+            };
+            const double full = frameMs(20);
+            view.setAlpha(0.001f);
+            double faint = 0;
+            int64_t frames = 0;
+            for (auto _ : state) {
+                const auto start = std::chrono::steady_clock::now();
+                rt.stage().renderNow();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                faint += ms;
+                ++frames;
+                state.SetIterationTime(ms / 1000.0);
+            }
+            view.setAlpha(1);
+            state.counters["full_ms"] = full;
+            state.counters["faint_share"] = frames ? faint / double(frames) / full : 0;
+        }
+    }
+    std::filesystem::remove_all(documents);
+}
+BENCHMARK(BM_FaintMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_SceneChange, game, std::string("game"), nlohmann::json{{"gameType", "original"}})
     ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

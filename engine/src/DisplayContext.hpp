@@ -51,6 +51,7 @@ public:
     // The image's source region scaled to the key's size. Keyed by the image texture itself, which
     // this cache keeps until it clears the copies too.
     std::shared_ptr<CachedTexture> scaled(const ScaledKey& key, RenderBackend& backend);
+    bool hasImage(const std::string& resolvedPath) const { return images_.count(resolvedPath) > 0; }
     void touch(CachedTexture& entry) { entry.lastUsed = frame_; }
     void endFrame();
     void clear();

@@ -95,7 +95,8 @@ void Stage::prepare(const DisplayObject& object) {
 void Stage::prefetchImages(const std::vector<std::string>& paths, bool allowDoubleSize) {
     std::vector<std::string> files;
     for (const std::string& p : paths)
-        files.push_back(context_->imagePath(p, allowDoubleSize));
+        if (std::string file = context_->imagePath(p, allowDoubleSize); !context_->cache.hasImage(file))
+            files.push_back(std::move(file));
     backend_.prefetchImages(files);
 }
 
