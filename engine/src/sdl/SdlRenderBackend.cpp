@@ -166,6 +166,9 @@ private:
             decoded_[path] = surface;
             done_.notify_all();
         }
+        lock.unlock();
+        // SDL keeps its error text per thread; a thread it did not start must free that itself.
+        SDL_TLSCleanup();
     }
 
     std::mutex mutex_;
