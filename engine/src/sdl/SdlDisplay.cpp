@@ -41,7 +41,7 @@ public:
         if (timeoutMs > 0) SDL_Delay(Uint32(timeoutMs));
         return {};
     }
-    void refresh() override {}
+    bool refresh() override { return true; }
     bool vsync() const override { return false; }
     std::string rendererName() const override { return "software (offscreen)"; }
 
@@ -132,7 +132,7 @@ public:
         if (timeoutMs > 0) SDL_WaitEventTimeout(nullptr, timeoutMs);
         return pollEvents(area);
     }
-    void refresh() override { backend_->refresh(); }
+    bool refresh() override { return backend_->refresh(); }
     bool vsync() const override { return vsync_; }
     std::string rendererName() const override { return choice_; }
 

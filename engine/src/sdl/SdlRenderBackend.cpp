@@ -187,6 +187,8 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface,
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     ttfReady_ = TTF_Init() == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -301,10 +303,24 @@ void SdlRenderBackend::ensureFrameTexture() {
     SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
 }
 
+bool SdlRenderBackend::windowFitsFrame() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w == width_ && h == height_;
+}
+
 void SdlRenderBackend::beginFrame(Color clear) {
     if (!surface_) {
-        ensureFrameTexture();
-        SDL_SetRenderTarget(renderer_, frame_);
+        // SDL's software renderer keeps what it drew in the window's surface, so a window of the
+        // frame's own size is drawn straight into: no frame texture to copy from at every present.
+        if (software_ && windowFitsFrame()) {
+            lastFrame_ = LastFrame::InWindow;
+            SDL_SetRenderTarget(renderer_, nullptr);
+        } else {
+            ensureFrameTexture();
+            lastFrame_ = frame_ ? LastFrame::InTexture : LastFrame::None;
+            SDL_SetRenderTarget(renderer_, frame_);
+        }
     }
     setClip(std::nullopt);
     SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
@@ -390,7 +406,7 @@ void SdlRenderBackend::setClip(std::optional<PixelRect> clip) {
 }
 
 void SdlRenderBackend::endFrame() {
-    if (surface_) {
+    if (surface_ || lastFrame_ == LastFrame::InWindow) {
         SDL_RenderPresent(renderer_);
         return;
     }
@@ -401,8 +417,16 @@ SDL_FRect SdlRenderBackend::fitInto(int windowWidth, int windowHeight) const {
     return fitFrame(width_, height_, windowWidth, windowHeight);
 }
 
-void SdlRenderBackend::refresh() {
-    if (surface_ || !frame_) return;
+bool SdlRenderBackend::refresh() {
+    if (surface_) return true;
+    if (lastFrame_ == LastFrame::InWindow) {
+        // The window's surface went when the window changed size.
+        if (!windowFitsFrame()) return false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+    if (lastFrame_ != LastFrame::InTexture || !frame_) return false;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     int w = 0, h = 0;
@@ -415,15 +439,19 @@ void SdlRenderBackend::refresh() {
     }
     SDL_RenderCopyF(renderer_, frame_, nullptr, &where);
     SDL_RenderPresent(renderer_);
+    return true;
 }
 
 Bitmap SdlRenderBackend::readPixels() {
-    if (!surface_ && !frame_) return {};
+    const bool inWindow = !surface_ && lastFrame_ == LastFrame::InWindow;
+    if (inWindow ? !windowFitsFrame() : !surface_ && (lastFrame_ != LastFrame::InTexture || !frame_)) return {};
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (!surface_) SDL_SetRenderTarget(renderer_, frame_);
+    if (!surface_) SDL_SetRenderTarget(renderer_, inWindow ? nullptr : frame_);
     int w = 0, h = 0;
     if (surface_) {
         w = surface_->w, h = surface_->h;
+    } else if (inWindow) {
+        w = width_, h = height_;
     } else {
         SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
     }
