@@ -46,7 +46,8 @@ double heaviestStep(engine::Runtime& rt, int frames) {
         const auto start = std::chrono::steady_clock::now();
         rt.step();
         heaviest = std::max(
-            heaviest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            heaviest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return heaviest;
 }
@@ -55,9 +56,13 @@ void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json p
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string error;
-    auto display = engine::sim::SdlDisplay::open(
-        {.headless = true, .softwareRenderer = true, .width = 1080, .height = 1920, .title = "bench", .defaultFont = ""},
-        error);
+    auto display = engine::sim::SdlDisplay::open({.headless = true,
+                                                  .softwareRenderer = true,
+                                                  .width = 1080,
+                                                  .height = 1920,
+                                                  .title = "bench",
+                                                  .defaultFont = ""},
+                                                 error);
     if (!display) {
         state.SkipWithError(("no display: " + error).c_str());
         return;
@@ -92,7 +97,8 @@ void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json p
                 rt.runFor(2000); // start-up is over: the menu has settled
                 ctx.utils.changeScene(scene, params);
                 there = heaviestStep(rt, 60);
-                if (rt.scenes().getSceneName() != scene) state.SkipWithError(("no change to " + scene).c_str());
+                if (rt.scenes().getSceneName() != scene)
+                    state.SkipWithError(("no change to " + scene).c_str());
                 ctx.utils.changeScene("menu");
                 home = heaviestStep(rt, 60);
                 if (rt.scenes().getSceneName() != "menu") state.SkipWithError("no change back to the menu");
@@ -114,14 +120,19 @@ void BM_FaintMenuFrame(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string error;
-    auto display = engine::sim::SdlDisplay::open(
-        {.headless = true, .softwareRenderer = true, .width = 1080, .height = 1920, .title = "bench", .defaultFont = ""},
-        error);
+    auto display = engine::sim::SdlDisplay::open({.headless = true,
+                                                  .softwareRenderer = true,
+                                                  .width = 1080,
+                                                  .height = 1920,
+                                                  .title = "bench",
+                                                  .defaultFont = ""},
+                                                 error);
     if (!display) {
         state.SkipWithError(("no display: " + error).c_str());
         return;
     }
-    const auto documents = std::filesystem::temp_directory_path() / ("faint-bench-" + std::to_string(::getpid()));
+    const auto documents =
+        std::filesystem::temp_directory_path() / ("faint-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(documents);
     {
         engine::RuntimeConfig config;
@@ -143,7 +154,8 @@ void BM_FaintMenuFrame(benchmark::State& state) {
                 const auto start = std::chrono::steady_clock::now();
                 for (int i = 0; i < frames; ++i)
                     rt.stage().renderNow();
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                           .count() /
                        frames;
             };
             const double full = frameMs(20);
@@ -154,7 +166,8 @@ void BM_FaintMenuFrame(benchmark::State& state) {
                 const auto start = std::chrono::steady_clock::now();
                 rt.stage().renderNow();
                 const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
                 faint += ms;
                 ++frames;
                 state.SetIterationTime(ms / 1000.0);
@@ -169,19 +182,34 @@ void BM_FaintMenuFrame(benchmark::State& state) {
 BENCHMARK(BM_FaintMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_SceneChange, game, std::string("game"), nlohmann::json{{"gameType", "original"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneChange, settings, std::string("subPage"), nlohmann::json{{"pageType", "settings"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneChange, privacy, std::string("subPage"), nlohmann::json{{"pageType", "privacy"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneChange, profile, std::string("subPage"), nlohmann::json{{"pageType", "info"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, leaderboard, std::string("subPage"), nlohmann::json{{"pageType", "leaderboard"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, leaderboard, std::string("subPage"),
+                  nlohmann::json{{"pageType", "leaderboard"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneChange, timedLeaderboard, std::string("subPage"),
                   nlohmann::json{{"pageType", "timedLeaderboard"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SceneChange, levels, std::string("subPage"), nlohmann::json{{"pageType", "levels"}})
-    ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

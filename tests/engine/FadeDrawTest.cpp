@@ -36,7 +36,8 @@ private:
 
 class FadeDrawTest : public ::testing::Test {
 protected:
-    FadeDrawTest() : dir(std::filesystem::temp_directory_path() / ("engine-fade-" + std::to_string(::getpid()))) {
+    FadeDrawTest()
+        : dir(std::filesystem::temp_directory_path() / ("engine-fade-" + std::to_string(::getpid()))) {
         enginetest::writePngHeader(dir / "tiles.png", 256, 256);
         RuntimeConfig config = enginetest::screen(640, 960);
         config.resourceDirectory = dir.string();

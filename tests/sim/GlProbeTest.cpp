@@ -20,12 +20,16 @@ using engine::sdl::GlProbeResult;
 TEST(GlProbe, ReadsTheFirstLineOrSaysWhyThereIsNone) {
     struct Case {
         std::vector<std::string> argv;
-        std::string renderer;     // expected answer; empty: none
-        std::string failurePart;  // part of the failure when there is no answer
+        std::string renderer;    // expected answer; empty: none
+        std::string failurePart; // part of the failure when there is no answer
     };
     const Case cases[] = {
-        {{"/bin/sh", "-c", "echo 'Mesa Intel(R) UHD Graphics 620'; echo second"}, "Mesa Intel(R) UHD Graphics 620", ""},
-        {{"/bin/sh", "-c", "printf 'llvmpipe (LLVM 15.0.6, 256 bits)\\n'; sleep 30"}, "llvmpipe (LLVM 15.0.6, 256 bits)", ""},
+        {{"/bin/sh", "-c", "echo 'Mesa Intel(R) UHD Graphics 620'; echo second"},
+         "Mesa Intel(R) UHD Graphics 620",
+         ""},
+        {{"/bin/sh", "-c", "printf 'llvmpipe (LLVM 15.0.6, 256 bits)\\n'; sleep 30"},
+         "llvmpipe (LLVM 15.0.6, 256 bits)",
+         ""},
         {{"/bin/sh", "-c", "exit 4"}, "", "exit 4"},
         {{"/bin/sh", "-c", "printf 'no newline'"}, "", "exit 0"},
         {{"/bin/sh", "-c", "kill -SEGV $$"}, "", "crashed"},
@@ -62,7 +66,11 @@ TEST(GlProbe, OnlyADriverOnAGpuGetsGl) {
     const Case cases[] = {
         {false, {"NVIDIA GeForce RTX 3060/PCIe/SSE2", ""}, false, "no GPU device", false},
         {true, {"NVIDIA GeForce RTX 3060/PCIe/SSE2", ""}, true, "NVIDIA GeForce RTX 3060", true},
-        {true, {"llvmpipe (LLVM 15.0.6, 256 bits)", ""}, false, "llvmpipe (LLVM 15.0.6, 256 bits), draws on the CPU", true},
+        {true,
+         {"llvmpipe (LLVM 15.0.6, 256 bits)", ""},
+         false,
+         "llvmpipe (LLVM 15.0.6, 256 bits), draws on the CPU",
+         true},
         {true, {"", "the GL probe gave no answer within 1500 ms"}, false, "no answer within 1500 ms", true},
         {true, {"", "the GL probe found no driver (exit 4)"}, false, "found no driver", true},
     };
@@ -83,7 +91,8 @@ TEST(GlProbe, OnlyADriverOnAGpuGetsGl) {
 TEST(GlProbe, GpuDevicesAreFoundByTheirNodes) {
     const auto dir = std::filesystem::temp_directory_path() / ("gl-devices-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "dri");
-    const std::vector<std::string> patterns = {(dir / "dri" / "renderD*").string(), (dir / "nvidia[0-9]*").string()};
+    const std::vector<std::string> patterns = {(dir / "dri" / "renderD*").string(),
+                                               (dir / "nvidia[0-9]*").string()};
     EXPECT_FALSE(engine::sdl::hasGpuDevice(patterns));
     { std::ofstream((dir / "nvidiactl").string()); } // NVIDIA's control node alone is no GPU
     EXPECT_FALSE(engine::sdl::hasGpuDevice(patterns));

@@ -44,7 +44,8 @@ RendererChoice chooseRenderer(bool gpuDevice, const std::function<GlProbeResult(
     const GlProbeResult answer = probe();
     if (answer.renderer.empty()) return {false, {}, "software (" + answer.failure + ")"};
     if (isSoftwareRasteriser(answer.renderer))
-        return {false, answer.renderer, "software (the GL driver, " + answer.renderer + ", draws on the CPU)"};
+        return {false, answer.renderer,
+                "software (the GL driver, " + answer.renderer + ", draws on the CPU)"};
     return {true, answer.renderer, "GL driver " + answer.renderer};
 }
 

@@ -86,7 +86,8 @@ GlProbeResult GlProbe::finish(int timeoutMs) {
     std::string line;
     bool ended = false; // the child closed its output
     while (line.find('\n') == std::string::npos && line.size() < 4096) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{out_, POLLIN, 0};
         const int ready = poll(&p, 1, int(left));

@@ -4,11 +4,11 @@
 
 #include <optional>
 
+#include "engine/ResourceDir.hpp"
 #include "sdl/GlDriver.hpp"
 #include "sdl/GlProbe.hpp"
 #include "sdl/SdlEvents.hpp"
 #include "sdl/SdlRenderBackend.hpp"
-#include "engine/ResourceDir.hpp"
 
 namespace engine::sim {
 
@@ -101,7 +101,8 @@ public:
                 } else {
                     SDL_RendererInfo info{};
                     SDL_GetRendererInfo(renderer_, &info);
-                    choice_ = std::string(info.name ? info.name : "unknown") + " (" + (gl.empty() ? choice.glRenderer : gl) + ")";
+                    choice_ = std::string(info.name ? info.name : "unknown") + " (" +
+                              (gl.empty() ? choice.glRenderer : gl) + ")";
                 }
             }
         }

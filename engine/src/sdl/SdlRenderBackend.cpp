@@ -175,7 +175,7 @@ private:
     std::condition_variable wake_, done_;
     std::deque<std::string> queue_;
     std::unordered_set<std::string> waiting_;               // queued or being decoded
-    std::unordered_map<std::string, SDL_Surface*> decoded_;   // null: the file could not be read
+    std::unordered_map<std::string, SDL_Surface*> decoded_; // null: the file could not be read
     bool stopping_ = false;
     std::thread worker_;
 };
@@ -297,7 +297,8 @@ PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
 
 void SdlRenderBackend::ensureFrameTexture() {
     if (frame_) return;
-    frame_ = SDL_CreateTexture(renderer_, framePixelFormat(renderer_), SDL_TEXTUREACCESS_TARGET, width_, height_);
+    frame_ =
+        SDL_CreateTexture(renderer_, framePixelFormat(renderer_), SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!frame_) return;
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
@@ -444,7 +445,8 @@ bool SdlRenderBackend::refresh() {
 
 Bitmap SdlRenderBackend::readPixels() {
     const bool inWindow = !surface_ && lastFrame_ == LastFrame::InWindow;
-    if (inWindow ? !windowFitsFrame() : !surface_ && (lastFrame_ != LastFrame::InTexture || !frame_)) return {};
+    if (inWindow ? !windowFitsFrame() : !surface_ && (lastFrame_ != LastFrame::InTexture || !frame_))
+        return {};
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     if (!surface_) SDL_SetRenderTarget(renderer_, inWindow ? nullptr : frame_);
     int w = 0, h = 0;

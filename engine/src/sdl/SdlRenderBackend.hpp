@@ -4,8 +4,9 @@
 // draws into a frame texture of the device's screen size, which each present scales to fit the
 // window (like a simulator's zoom), so the game's screen never changes size and the last frame can
 // be read back and shown again; with SDL's software renderer a window of exactly that size is drawn
-// straight into instead, as its surface keeps the frame too. Image files named in advance are decoded on a thread of the backend's
-// own, which it ends when it goes. Owned by the SdlDisplay; the renderer it is given stays the display's.
+// straight into instead, as its surface keeps the frame too. Image files named in advance are decoded on a
+// thread of the backend's own, which it ends when it goes. Owned by the SdlDisplay; the renderer it is given
+// stays the display's.
 #pragma once
 
 #include <SDL.h>
