@@ -64,7 +64,7 @@ xvfb-run -a -s "-screen 0 1920x2160x24" env -u SDL_VIDEODRIVER -u SDL_RENDER_DRI
             "$BIN" --screen "$1" --backend none --documents "$WORK/docs-f" >/dev/null 2>&1 &
         pid=$!
         for _ in $(seq 200); do [ -s "$WORK/first" ] && break; sleep 0.02; done
-        kill "$pid"; wait "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
         [ -s "$WORK/first" ] && echo $(( ($(cat "$WORK/first") - t0) / 1000000 )) || echo 9999
     }
     median() { sort -n | awk "{a[NR] = \$1} END {print a[int((NR + 1) / 2)]}"; }
@@ -79,7 +79,7 @@ xvfb-run -a -s "-screen 0 1920x2160x24" env -u SDL_VIDEODRIVER -u SDL_RENDER_DRI
     ticks=$(awk "{print \$14 + \$15}" "/proc/$pid/stat")
     hwm=$(awk "/VmHWM/ {print \$2}" "/proc/$pid/status")
     gl=$(grep -ciE "libLLVM|libGLX_mesa|_dri\.so|libgallium" "/proc/$pid/maps" || true)
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
     # The child that names the GL driver where a GPU device exists (this build only): how long it takes.
     probe=$(dirname "$BIN")/../engine/gl-probe
     probe_ms=-1
