@@ -74,17 +74,23 @@ int GameScene::frameOf(const std::string& name) const {
     return gameTileSheetInfo_->getFrameIndex(name).value_or(1);
 }
 
-void GameScene::loadGamePack() {
-    const nlohmann::json* profile = ctx_.utils.userProfile();
-    if (!profile || !profile->is_object()) return;
+std::string profileGamePack(Context& context) {
+    const nlohmann::json* profile = context.utils.userProfile();
+    if (!profile || !profile->is_object()) return {};
     auto it = profile->find("gamePackId");
-    if (it == profile->end() || !it->is_number()) return;
+    if (it == profile->end() || !it->is_number()) return {};
     const double id = it->get<double>();
-    if (!(id >= 1)) return;
-    const std::string name = "images/gameTile" + numberText(std::floor(id));
+    if (!(id >= 1)) return {};
+    std::string name = "images/gameTile" + numberText(std::floor(id));
+    if (!images::loadSheetInfo(name)) return {};
+    return name;
+}
+
+void GameScene::loadGamePack() {
     // An id that names no pack keeps the current one.
+    const std::string name = profileGamePack(ctx_);
+    if (name.empty()) return;
     const images::SheetInfo* info = images::loadSheetInfo(name);
-    if (!info) return;
     if (info == gameTileSheetInfo_) return;
     gameTileSheetInfo_ = info;
     gameTileSheet_ = engine::ImageSheet::create(name + ".png", info->getSheet());

@@ -133,6 +133,10 @@ private:
     engine::ScopedConnection touchListener_, frameListener_;
 };
 
+// The sheet module ("images/gameTile<id>") of the tile pack the player's profile names, or empty
+// when it names none that exists: the pack the game scene draws its tiles from.
+std::string profileGamePack(Context& context);
+
 // Registers "game" with the runtime's scene manager.
 void registerGameScene(Context& context, StoreReviewFactory storeReview = {});
 

@@ -2,6 +2,8 @@
 
 #include "engine/Display.hpp"
 #include "engine/Runtime.hpp"
+#include "engine/Stage.hpp"
+#include "game/game.hpp"
 #include "game/helpers/context.hpp"
 #include "game/helpers/navigation.hpp"
 #include "game/helpers/overlay.hpp"
@@ -127,6 +129,9 @@ void Menu::showHelp() {
 
 void Menu::show(engine::ScenePhase phase, const nlohmann::json& /*params*/) {
     if (phase != engine::ScenePhase::Will) return;
+    // A pack other than the one start-up decoded is decoded while the player looks at the menu.
+    if (const std::string pack = profileGamePack(ctx_); !pack.empty())
+        ctx_.runtime.stage().prefetchImages({pack + ".png"}, true);
     ctx_.utils.navShowButtons(barButtons());
     navConnection_ = ctx_.utils.navSetListerner([this](const engine::TouchEvent& e) {
         auto target = e.target.lock();

@@ -29,6 +29,10 @@ Main::Main(engine::Runtime& runtime, StartupOptions options) : runtime_(runtime)
     errorListener_ = runtime_.addUnhandledErrorListener(
         [this](const engine::ErrorEvent& e) { return unhandledErrorListener(e); });
     registerScenes(*context_);
+    // The sheets the splash, the menu, the pages and the game draw (the game in the pack it starts
+    // with), decoded while the splash shows, so no scene's first frame waits for one.
+    runtime_.stage().prefetchImages({"images/tileSheet.png", "images/avatars.png", "images/gameTile1.png"},
+                                    true);
     engine::SceneOptions first;
     first.effect = engine::SceneEffect::None;
     first.time = 400;

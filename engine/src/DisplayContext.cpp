@@ -177,7 +177,7 @@ bool visible(const DrawContext& dc, const Vec2 corners[4]) {
 // A texture drawn where it was placed, on whole pixels when it lands at its own size.
 void drawPlaced(DrawContext& dc, const Texture& texture, const PixelRect& source, Placed p, Color tint) {
     if (isOneToOne(p, source)) snap(p, source.width, source.height);
-    if (!visible(dc, p.corners)) return;
+    if (dc.prepareOnly || !visible(dc, p.corners)) return;
     dc.backend.drawQuad(texture, source, p.corners, tint);
 }
 
@@ -185,13 +185,13 @@ void drawPlaced(DrawContext& dc, const Texture& texture, const PixelRect& source
 
 void drawTexturedRect(DrawContext& dc, const Texture& texture, const PixelRect& source, const Bounds& rect,
                       const Affine& toPixels, Color tint) {
-    if (tint.a <= 0) return;
+    if (invisible(tint.a)) return;
     drawPlaced(dc, texture, source, place(rect, toPixels), tint);
 }
 
 void drawImageRect(DrawContext& dc, const Texture& image, const PixelRect& source, const Bounds& rect,
                    const Affine& toPixels, Color tint) {
-    if (tint.a <= 0) return;
+    if (invisible(tint.a)) return;
     Placed p = place(rect, toPixels);
     if (!p.upright || isOneToOne(p, source)) {
         drawPlaced(dc, image, source, p, tint);
@@ -202,12 +202,12 @@ void drawImageRect(DrawContext& dc, const Texture& image, const PixelRect& sourc
     snap(p, w, h);
     if (!visible(dc, p.corners)) return;
     auto entry = dc.ctx.cache.scaled(ScaledKey{&image, source, w, h}, dc.backend);
-    if (!entry->texture) return;
+    if (!entry->texture || dc.prepareOnly) return;
     dc.backend.drawQuad(*entry->texture, PixelRect{0, 0, w, h}, p.corners, tint);
 }
 
 void fillRect(DrawContext& dc, const Bounds& rect, const Affine& toPixels, Color color) {
-    if (color.a <= 0) return;
+    if (invisible(color.a) || dc.prepareOnly) return;
     const Placed p = place(rect, toPixels);
     if (!visible(dc, p.corners)) return;
     dc.backend.fillQuad(p.corners, color);

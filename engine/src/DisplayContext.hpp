@@ -51,6 +51,7 @@ public:
     // The image's source region scaled to the key's size. Keyed by the image texture itself, which
     // this cache keeps until it clears the copies too.
     std::shared_ptr<CachedTexture> scaled(const ScaledKey& key, RenderBackend& backend);
+    bool hasImage(const std::string& resolvedPath) const { return images_.count(resolvedPath) > 0; }
     void touch(CachedTexture& entry) { entry.lastUsed = frame_; }
     void endFrame();
     void clear();
@@ -104,7 +105,13 @@ struct DrawContext {
     DisplayContext& ctx;
     PixelSize output;
     std::optional<PixelRect> clip;
+    bool prepareOnly = false; // textures are made and cached, nothing is drawn
 };
+
+// Whether a colour's alpha is too small to change a pixel: it rounds to 0 of 255.
+inline bool invisible(float alpha) {
+    return alpha < 0.5f / 255.0f;
+}
 
 // Draws the texture's source region onto the own-space rectangle `rect` mapped by toPixels, unless
 // it lies wholly outside the output or the clip. A region that lands upright at its own size (within

@@ -129,7 +129,9 @@ void Group::draw(DrawContext& dc, const Affine& toPixels, float alpha) const {
         dc.backend.setClip(r);
     }
     for (const auto& c : children_) {
-        if (!c->isVisible() || c->alpha() <= 0) continue;
+        // What would draw too faint to change a pixel is not drawn at all (a fade's ends).
+        if (!c->isVisible() || c->alpha() <= 0 || (!dc.prepareOnly && invisible(alpha * c->alpha())))
+            continue;
         c->draw(dc, toPixels * c->localTransform(), alpha * c->alpha());
     }
     if (clip_) {

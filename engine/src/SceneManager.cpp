@@ -111,6 +111,9 @@ void SceneManager::finishFirstHalf() {
         next->view().setAlpha(0);
         stage_.sceneLayer().insert(next->viewPtr());
         guard_.run([&] { next->show(ScenePhase::Will, change_->options.params); });
+        // Its images, scaled copies and texts are made now, while it is still transparent, so the
+        // frames that fade it in only draw.
+        if (change_ && change_->to == c.to) stage_.prepare(next->view());
     }
     --depth_;
 }

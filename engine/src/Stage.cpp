@@ -84,6 +84,22 @@ void Stage::renderNow() {
     ++framesDrawn_;
 }
 
+void Stage::prepare(const DisplayObject& object) {
+    if (!object.isVisible()) return;
+    DrawContext dc{backend_, *context_, backend_.outputSize(), std::nullopt, true};
+    const Affine toPixels =
+        Affine::translate(area_.offsetX, area_.offsetY) * Affine::scale(area_.scale, area_.scale);
+    object.draw(dc, toPixels * object.contentTransform(), 1.0f);
+}
+
+void Stage::prefetchImages(const std::vector<std::string>& paths, bool allowDoubleSize) {
+    std::vector<std::string> files;
+    for (const std::string& p : paths)
+        if (std::string file = context_->imagePath(p, allowDoubleSize); !context_->cache.hasImage(file))
+            files.push_back(std::move(file));
+    backend_.prefetchImages(files);
+}
+
 bool Stage::savePng(const std::string& path) {
     if (context_->dirty || framesDrawn_ == 0) renderNow();
     return backend_.savePng(path);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/sim/SdlDisplay.hpp"
 
@@ -314,6 +315,49 @@ TEST_F(OffscreenTest, SavedPngLoadsBackWithTheSamePixels) {
     r().endFrame();
     const Bitmap after = r().readPixels();
     EXPECT_EQ(before.rgba, after.rgba);
+    std::filesystem::remove_all(dir);
+}
+
+// Files decoded ahead on the backend's thread give the textures a plain load gives; one that cannot
+// be read is still no texture, and a backend that goes with files still queued ends cleanly.
+TEST_F(OffscreenTest, PrefetchedImagesLoadAsTheyWouldHaveAnyway) {
+    auto dir = std::filesystem::temp_directory_path() / ("sim-prefetch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto white = r().createTexture(solid(1, 1, kWhite));
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        r().beginFrame(Color{0.1f * float(i), 0.5f, 0.9f, 1});
+        quad(r(), *white, 10, 10, 50 + 10 * float(i), 70, Color{1, 0.3f, 0, 0.6f});
+        r().endFrame();
+        files.push_back((dir / ("image" + std::to_string(i) + ".png")).string());
+        ASSERT_TRUE(r().savePng(files.back()));
+    }
+    const std::string missing = (dir / "missing.png").string();
+    auto pixelsOf = [&](const Texture& t) {
+        r().beginFrame(kBlack);
+        quad(r(), t, 0, 0, 120, 80);
+        r().endFrame();
+        return r().readPixels().rgba;
+    };
+    std::vector<std::vector<uint8_t>> direct;
+    for (const std::string& f : files) {
+        auto t = r().loadImage(f);
+        ASSERT_TRUE(t);
+        direct.push_back(pixelsOf(*t));
+    }
+    r().prefetchImages({files[2], missing, files[0], files[1], files[0]});
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto t = r().loadImage(files[i]);
+        ASSERT_TRUE(t) << files[i];
+        EXPECT_EQ(pixelsOf(*t), direct[i]) << files[i];
+        // Taken once: a second load reads the file again and still gives the same texture.
+        auto again = r().loadImage(files[i]);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(pixelsOf(*again), direct[i]);
+    }
+    EXPECT_EQ(r().loadImage(missing), nullptr);
+    r().prefetchImages(files); // left queued for the display's end
+    display.reset();
     std::filesystem::remove_all(dir);
 }
 

@@ -264,4 +264,49 @@ TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
     EXPECT_TRUE(display->waitEvents(area, 1).empty());
 }
 
+// With SDL's software renderer a window of the frame's size is drawn straight into: its last frame
+// is shown again and read back from the window itself, until the window changes size; then the
+// display says the frame is gone, and the next one is drawn to be scaled into the window.
+TEST(SdlWindow, AFrameDrawnIntoTheWindowLastsUntilTheWindowChangesSize) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "SDL's video start-up leaks inside the system's graphics libraries (see above)";
+#endif
+    std::string error;
+    sim::DisplayConfig config;
+    config.softwareRenderer = true;
+    config.width = 90;
+    config.height = 160;
+    auto display = sim::SdlDisplay::open(config, error);
+    if (!display) GTEST_SKIP() << "no video driver here: " << error;
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 100 && !window; ++id)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_TRUE(window);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != 90 || h != 160) GTEST_SKIP() << "the window did not open at the frame's size";
+
+    RenderBackend& r = display->backend();
+    auto draw = [&](Color c) {
+        r.beginFrame(c);
+        r.endFrame();
+    };
+    draw(Color{0, 0, 1, 1});
+    EXPECT_TRUE(display->refresh());
+    Bitmap frame = r.readPixels();
+    ASSERT_EQ(frame.width, 90);
+    EXPECT_EQ(frame.pixel(10, 10)[2], 255);
+
+    SDL_SetWindowSize(window, 180, 320);
+    display->pollEvents(ContentArea::fit({320, 569}, ScaleMode::Letterbox, 90, 160));
+    EXPECT_FALSE(display->refresh()) << "the frame went with the window's old surface";
+    EXPECT_EQ(r.readPixels().width, 0);
+    draw(Color{1, 0, 0, 1});
+    EXPECT_TRUE(display->refresh());
+    frame = r.readPixels();
+    ASSERT_EQ(frame.width, 90) << "the frame keeps the device's size";
+    EXPECT_EQ(frame.pixel(45, 80)[0], 255);
+    EXPECT_EQ(frame.pixel(45, 80)[2], 0);
+}
+
 } // namespace

@@ -12,6 +12,7 @@ public:
     explicit BorrowedRenderBackend(RenderBackend& lender) : t_(lender) {}
     PixelSize outputSize() const override { return t_.outputSize(); }
     std::shared_ptr<Texture> loadImage(const std::string& path) override { return t_.loadImage(path); }
+    void prefetchImages(const std::vector<std::string>& paths) override { t_.prefetchImages(paths); }
     std::shared_ptr<Texture> createTexture(const Bitmap& bitmap) override { return t_.createTexture(bitmap); }
     std::shared_ptr<Texture> renderText(const TextRequest& request) override {
         return t_.renderText(request);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Bitmap.hpp"
 #include "engine/Color.hpp"
@@ -51,6 +52,10 @@ public:
 
     // An image file as a texture; nullptr when it cannot be read.
     virtual std::shared_ptr<Texture> loadImage(const std::string& path) = 0;
+    // Starts decoding these image files away from the frames, so that a later loadImage of one of
+    // them only has to make the texture (waiting for the decoding if it has not finished). A hint:
+    // a backend may ignore it, and loadImage gives the same texture either way.
+    virtual void prefetchImages(const std::vector<std::string>& paths) { (void)paths; }
     virtual std::shared_ptr<Texture> createTexture(const Bitmap& bitmap) = 0;
     // White, anti-aliased text; the core tints it with the text's fill colour. nullptr for an empty
     // text or a missing font. A wrapped text is wrapWidth pixels wide at most.

@@ -1,7 +1,8 @@
 // The scene manager: scenes registered by name with a factory, and gotoScene to change the scene on
 // screen, at once or with a fade. A fade of T ms fades the old view out over T/2 and the new one in
-// over T/2: hide(Will) at the start; at the half hide(Did), create if needed and show(Will); show(Did)
-// at the end; touches that are not already focused are blocked meanwhile. With no effect the change
+// over T/2: hide(Will) at the start; at the half hide(Did), create if needed and show(Will), then the
+// new view's textures are made (Stage::prepare) while it is still transparent; show(Did) at the end;
+// touches that are not already focused are blocked meanwhile. With no effect the change
 // runs whole in the call: hide Will/Did, create, show Will/Did. A scene's own timers end right after
 // its hide(Will). A hidden scene stays created (its view kept off stage) until removeHidden() or
 // removeScene() destroys it. A gotoScene made while a change runs waits for its end (the last request

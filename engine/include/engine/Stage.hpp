@@ -73,6 +73,13 @@ public:
     // Draws the tree if anything changed; true when it drew.
     bool render();
     void renderNow();
+    // Makes what the object and everything in it would draw where they stand now (decoded images,
+    // scaled copies, texts, shapes) without drawing a pixel, whatever their alpha, so that the frame
+    // that first shows them only draws. A scene's view is prepared this way as it is put on stage.
+    void prepare(const DisplayObject& object);
+    // Has these image files (resources-relative, as for imagePath) decoded away from the frames, so
+    // that the first frame to draw one does not wait for it.
+    void prefetchImages(const std::vector<std::string>& paths, bool allowDoubleSize);
     uint64_t framesDrawn() const { return framesDrawn_; }
     // The current picture of the stage as a PNG file (drawn first if it is out of date).
     bool savePng(const std::string& path);

@@ -1,5 +1,7 @@
 #include "sdl/GlDriver.hpp"
 
+#include <glob.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -25,6 +27,26 @@ bool isSoftwareRasteriser(std::string_view glRenderer) {
     for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "lavapipe"})
         if (lower.find(cpu) != std::string::npos) return true;
     return false;
+}
+
+bool hasGpuDevice(const std::vector<std::string>& devicePatterns) {
+    for (const std::string& pattern : devicePatterns) {
+        glob_t found{};
+        const bool any = glob(pattern.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+        globfree(&found);
+        if (any) return true;
+    }
+    return false;
+}
+
+RendererChoice chooseRenderer(bool gpuDevice, const std::function<GlProbeResult()>& probe) {
+    if (!gpuDevice) return {false, {}, "software (no GPU device: GL would draw on the CPU)"};
+    const GlProbeResult answer = probe();
+    if (answer.renderer.empty()) return {false, {}, "software (" + answer.failure + ")"};
+    if (isSoftwareRasteriser(answer.renderer))
+        return {false, answer.renderer,
+                "software (the GL driver, " + answer.renderer + ", draws on the CPU)"};
+    return {true, answer.renderer, "GL driver " + answer.renderer};
 }
 
 } // namespace engine::sdl

@@ -2,10 +2,13 @@
 
 #include <SDL.h>
 
+#include <optional>
+
+#include "engine/ResourceDir.hpp"
 #include "sdl/GlDriver.hpp"
+#include "sdl/GlProbe.hpp"
 #include "sdl/SdlEvents.hpp"
 #include "sdl/SdlRenderBackend.hpp"
-#include "engine/ResourceDir.hpp"
 
 namespace engine::sim {
 
@@ -38,7 +41,7 @@ public:
         if (timeoutMs > 0) SDL_Delay(Uint32(timeoutMs));
         return {};
     }
-    void refresh() override {}
+    bool refresh() override { return true; }
     bool vsync() const override { return false; }
     std::string rendererName() const override { return "software (offscreen)"; }
 
@@ -50,6 +53,9 @@ private:
 
 class WindowDisplay final : public SdlDisplay {
 public:
+    // A probe that has not answered by then is taken as a driver not worth waiting for.
+    static constexpr int kProbeTimeoutMs = 1500;
+
     ~WindowDisplay() override {
         backend_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -57,8 +63,16 @@ public:
         if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     }
     bool open(const DisplayConfig& config, std::string& error) {
+        // The probe starts first and answers while the window is being made.
+        std::optional<sdl::GlProbe> probe;
+        const bool gpu = !config.softwareRenderer && sdl::hasGpuDevice();
+        if (gpu) probe.emplace(std::vector<std::string>{sdl::glProbeProgram()});
         // Fingers arrive as finger events; SDL's imitation mouse would send every touch twice.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        // SDL's software renderer would otherwise hand each frame to GL to show it, loading the GL
+        // driver after all; the window's own surface shows it for less (a GPU renderer has no use for
+        // that surface). Set in the environment, the user's word wins.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return error = sdlError("video"), false;
         videoReady_ = true;
         SDL_Rect desktop{};
@@ -66,17 +80,30 @@ public:
         const SDL_Rect place = sdl::placeWindow(config.width, config.height, desktop);
         window_ = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
         if (!window_) return error = sdlError("window"), false;
-        std::string gl; // the GL driver's name, when a GL renderer was made
-        if (!config.softwareRenderer) {
-            renderer_ = SDL_CreateRenderer(window_, -1,
-                                           SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
-                                               SDL_RENDERER_TARGETTEXTURE);
-            if (renderer_) gl = sdl::glRendererName(renderer_);
-            if (sdl::isSoftwareRasteriser(gl)) {
-                // A GL driver that rasterises on the CPU costs more than SDL's software renderer.
-                SDL_DestroyRenderer(renderer_);
-                renderer_ = nullptr;
-                choice_ = "software (the GL driver, " + gl + ", draws on the CPU)";
+        if (config.softwareRenderer) {
+            choice_ = "software (asked for)";
+        } else {
+            const sdl::RendererChoice choice =
+                sdl::chooseRenderer(gpu, [&probe] { return probe->finish(kProbeTimeoutMs); });
+            choice_ = choice.reason;
+            if (choice.gl) {
+                renderer_ = SDL_CreateRenderer(window_, -1,
+                                               SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC |
+                                                   SDL_RENDERER_TARGETTEXTURE);
+                const std::string gl = renderer_ ? sdl::glRendererName(renderer_) : std::string();
+                if (renderer_ && sdl::isSoftwareRasteriser(gl)) {
+                    // The window's GL is not the probe's (a remote or virtual display): the CPU draws it.
+                    SDL_DestroyRenderer(renderer_);
+                    renderer_ = nullptr;
+                    choice_ = "software (the window's GL driver, " + gl + ", draws on the CPU)";
+                } else if (!renderer_) {
+                    choice_ = "software (no GL renderer: " + std::string(SDL_GetError()) + ")";
+                } else {
+                    SDL_RendererInfo info{};
+                    SDL_GetRendererInfo(renderer_, &info);
+                    choice_ = std::string(info.name ? info.name : "unknown") + " (" +
+                              (gl.empty() ? choice.glRenderer : gl) + ")";
+                }
             }
         }
         if (!renderer_)
@@ -85,8 +112,6 @@ public:
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        if (choice_.empty())
-            choice_ = std::string(info.name ? info.name : "unknown") + (gl.empty() ? "" : " (" + gl + ")");
         backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.width, config.height,
                                                            config.defaultFont);
         return true;
@@ -108,7 +133,7 @@ public:
         if (timeoutMs > 0) SDL_WaitEventTimeout(nullptr, timeoutMs);
         return pollEvents(area);
     }
-    void refresh() override { backend_->refresh(); }
+    bool refresh() override { return backend_->refresh(); }
     bool vsync() const override { return vsync_; }
     std::string rendererName() const override { return choice_; }
 

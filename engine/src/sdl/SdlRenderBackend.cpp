@@ -7,7 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine::sdl {
@@ -137,7 +143,106 @@ std::optional<SDL_Rect> axisAlignedRect(const Vec2 c[4]) {
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+// The window's own pixel format when the renderer draws into it, so that showing a frame is a plain
+// copy rather than a conversion of every pixel (its alpha is never shown). The format of the
+// offscreen surface too, so window and offscreen frames are drawn alike.
+Uint32 framePixelFormat(SDL_Renderer* renderer) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 wanted = window ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    SDL_RendererInfo info{};
+    if (wanted != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(wanted) == 4 &&
+        SDL_GetRendererInfo(renderer, &info) == 0)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == wanted) return wanted;
+    return SDL_PIXELFORMAT_ARGB8888;
+}
+
 } // namespace
+
+// Decodes files one after the other on its thread; loadImage takes a file's surface from here,
+// waiting for it while it is queued or being decoded. Decoding touches no renderer: only
+// SDL_image and surfaces, which are safe on any thread.
+namespace {
+
+// Reads an image file within the media bound and decodes it; null when it cannot be read or decoded.
+// Safe on any thread: it touches no renderer.
+SDL_Surface* decodeImageFile(const std::string& path) {
+    BoundedFile file = readBoundedFile(path, kMaxMediaFileBytes);
+    if (file.status != BoundedFile::Status::Read) return nullptr;
+    // The extension names the format for the few that carry no signature.
+    const auto dot = path.rfind('.');
+    const std::string type = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    return IMG_LoadTyped_RW(SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size())), 1,
+                            type.empty() ? nullptr : type.c_str());
+}
+
+} // namespace
+
+class SdlRenderBackend::Prefetch {
+public:
+    ~Prefetch() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+        for (auto& [path, surface] : decoded_)
+            if (surface) SDL_FreeSurface(surface);
+    }
+    void add(const std::vector<std::string>& paths) {
+        {
+            std::lock_guard lock(mutex_);
+            for (const std::string& p : paths)
+                if (!waiting_.count(p) && !decoded_.count(p)) {
+                    queue_.push_back(p);
+                    waiting_.insert(p);
+                }
+            if (!worker_.joinable() && !queue_.empty()) worker_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+    // The decoded surface (the caller owns it) if the file was asked for; false when it was not.
+    bool take(const std::string& path, SDL_Surface*& surface) {
+        std::unique_lock lock(mutex_);
+        if (!waiting_.count(path) && !decoded_.count(path)) return false;
+        done_.wait(lock, [&] { return decoded_.count(path) > 0; });
+        surface = decoded_[path];
+        decoded_.erase(path);
+        return true;
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (queue_.empty()) {
+                wake_.wait(lock);
+                continue;
+            }
+            const std::string path = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            SDL_Surface* surface = decodeImageFile(path);
+            lock.lock();
+            waiting_.erase(path);
+            decoded_[path] = surface;
+            done_.notify_all();
+        }
+        lock.unlock();
+        // SDL keeps its error text per thread; a thread it did not start must free that itself.
+        SDL_TLSCleanup();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::string> queue_;
+    std::unordered_set<std::string> waiting_;               // queued or being decoded
+    std::unordered_map<std::string, SDL_Surface*> decoded_; // null: the file could not be read
+    bool stopping_ = false;
+    std::thread worker_;
+};
 
 SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, int width, int height,
                                    std::string defaultFont)
@@ -146,9 +251,12 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface,
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     ttfReady_ = TTF_Init() == 0;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
+    prefetch_.reset();
     *alive_ = false;
     alive_.reset();
     for (auto& [key, f] : fonts_)
@@ -168,14 +276,15 @@ std::shared_ptr<Texture> SdlRenderBackend::wrap(SDL_Texture* texture) {
     return std::make_shared<SdlTexture>(texture, alive_);
 }
 
+void SdlRenderBackend::prefetchImages(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    if (!prefetch_) prefetch_ = std::make_unique<Prefetch>();
+    prefetch_->add(paths);
+}
+
 std::shared_ptr<Texture> SdlRenderBackend::loadImage(const std::string& path) {
-    BoundedFile file = readBoundedFile(path, kMaxMediaFileBytes);
-    if (file.status != BoundedFile::Status::Read) return nullptr;
-    // The extension names the format for the few that carry no signature.
-    const auto dot = path.rfind('.');
-    const std::string type = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    SDL_Surface* image = IMG_LoadTyped_RW(SDL_RWFromConstMem(file.bytes.data(), int(file.bytes.size())), 1,
-                                          type.empty() ? nullptr : type.c_str());
+    SDL_Surface* image = nullptr;
+    if (!prefetch_ || !prefetch_->take(path, image)) image = decodeImageFile(path);
     if (!image) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image);
     SDL_FreeSurface(image);
@@ -321,16 +430,30 @@ PixelSize SdlRenderBackend::measureText(const TextRequest& request) {
 void SdlRenderBackend::ensureFrameTexture() {
     if (frame_) return;
     frame_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        SDL_CreateTexture(renderer_, framePixelFormat(renderer_), SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!frame_) return;
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
 }
 
+bool SdlRenderBackend::windowFitsFrame() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w == width_ && h == height_;
+}
+
 void SdlRenderBackend::beginFrame(Color clear) {
     if (!surface_) {
-        ensureFrameTexture();
-        SDL_SetRenderTarget(renderer_, frame_);
+        // SDL's software renderer keeps what it drew in the window's surface, so a window of the
+        // frame's own size is drawn straight into: no frame texture to copy from at every present.
+        if (software_ && windowFitsFrame()) {
+            lastFrame_ = LastFrame::InWindow;
+            SDL_SetRenderTarget(renderer_, nullptr);
+        } else {
+            ensureFrameTexture();
+            lastFrame_ = frame_ ? LastFrame::InTexture : LastFrame::None;
+            SDL_SetRenderTarget(renderer_, frame_);
+        }
     }
     setClip(std::nullopt);
     SDL_SetRenderDrawColor(renderer_, channel(clear.r), channel(clear.g), channel(clear.b), 255);
@@ -416,7 +539,7 @@ void SdlRenderBackend::setClip(std::optional<PixelRect> clip) {
 }
 
 void SdlRenderBackend::endFrame() {
-    if (surface_) {
+    if (surface_ || lastFrame_ == LastFrame::InWindow) {
         SDL_RenderPresent(renderer_);
         return;
     }
@@ -427,26 +550,42 @@ SDL_FRect SdlRenderBackend::fitInto(int windowWidth, int windowHeight) const {
     return fitFrame(width_, height_, windowWidth, windowHeight);
 }
 
-void SdlRenderBackend::refresh() {
-    if (surface_ || !frame_) return;
+bool SdlRenderBackend::refresh() {
+    if (surface_) return true;
+    if (lastFrame_ == LastFrame::InWindow) {
+        // The window's surface went when the window changed size.
+        if (!windowFitsFrame()) return false;
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+    if (lastFrame_ != LastFrame::InTexture || !frame_) return false;
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     const SDL_FRect where = fitInto(w, h);
+    // Bars show only where the frame leaves some of the window uncovered.
+    if (where.x > 0 || where.y > 0 || where.x + where.w < float(w) || where.y + where.h < float(h)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopyF(renderer_, frame_, nullptr, &where);
     SDL_RenderPresent(renderer_);
+    return true;
 }
 
 Bitmap SdlRenderBackend::readPixels() {
-    if (!surface_ && !frame_) return {};
+    const bool inWindow = !surface_ && lastFrame_ == LastFrame::InWindow;
+    if (inWindow ? !windowFitsFrame() : !surface_ && (lastFrame_ != LastFrame::InTexture || !frame_))
+        return {};
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
-    if (!surface_) SDL_SetRenderTarget(renderer_, frame_);
+    if (!surface_) SDL_SetRenderTarget(renderer_, inWindow ? nullptr : frame_);
     int w = 0, h = 0;
     if (surface_) {
         w = surface_->w, h = surface_->h;
+    } else if (inWindow) {
+        w = width_, h = height_;
     } else {
         SDL_QueryTexture(frame_, nullptr, nullptr, &w, &h);
     }

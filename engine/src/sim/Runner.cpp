@@ -305,7 +305,7 @@ private:
             break;
         case Kind::Resized:
         case Kind::Exposed:
-            display_->refresh();
+            if (!display_->refresh()) runtime.stage().invalidate();
             break;
         case Kind::Redraw:
             runtime.stage().invalidate();

@@ -49,8 +49,9 @@ public:
     virtual std::vector<HostEvent> pollEvents(const ContentArea& area) = 0;
     // pollEvents once an event has come or timeoutMs have passed, sleeping meanwhile.
     virtual std::vector<HostEvent> waitEvents(const ContentArea& area, int timeoutMs) = 0;
-    // Shows the last finished frame again (after the window was uncovered), without redrawing.
-    virtual void refresh() = 0;
+    // Shows the last finished frame again (after the window was uncovered), without redrawing; false
+    // when that frame is gone (the window changed size since) and a new one must be drawn.
+    virtual bool refresh() = 0;
     // Waits for the vertical blank when the renderer presents with vsync.
     virtual bool vsync() const = 0;
     // Which renderer draws, and why when it was chosen over the GL driver (for the debug console).

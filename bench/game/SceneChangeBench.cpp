@@ -1,0 +1,215 @@
+// The heaviest frame of each scene change, once start-up is over, on a 1080 x 1920 phone screen drawn
+// by SDL's software renderer offscreen: the whole game starts as it does on a device (splash, the
+// hub's start-up, the menu), settles on the menu, then goes to a scene and back with the game's own
+// fade. Every iteration is a fresh start, so a scene is always entered for the first time. The time
+// of an iteration is its heaviest frame; the counters to_ms and back_ms are the heaviest frame
+// going there and coming back, over all iterations, and budget_share the larger of them as a share
+// of the 16.7 ms a frame has at 60 frames per second.
+// Also: a frame of the menu drawn too faint to be seen.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "engine/BorrowedRenderBackend.hpp"
+#include "engine/ResourceDir.hpp"
+#include "engine/Runtime.hpp"
+#include "engine/sim/SdlDisplay.hpp"
+#include "game/helpers/context.hpp"
+#include "game/startup.hpp"
+
+namespace {
+
+constexpr double kBudgetMs = 1000.0 / 60.0;
+
+nlohmann::json tenPlayers() {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 10; ++i)
+        list.push_back({{"data",
+                         {{"userId", "u" + std::to_string(i)},
+                          {"userName", "player" + std::to_string(i)},
+                          {"rank", i + 1},
+                          {"score", 20480 - 1500 * i},
+                          {"wins", 9 - i},
+                          {"avatarNum", i + 1}}}});
+    return list;
+}
+
+// The heaviest step while the runtime plays `frames` frames.
+double heaviestStep(engine::Runtime& rt, int frames) {
+    double heaviest = 0;
+    for (int i = 0; i < frames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        rt.step();
+        heaviest = std::max(
+            heaviest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return heaviest;
+}
+
+void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json params) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    auto display = engine::sim::SdlDisplay::open({.headless = true,
+                                                  .softwareRenderer = true,
+                                                  .width = 1080,
+                                                  .height = 1920,
+                                                  .title = "bench",
+                                                  .defaultFont = ""},
+                                                 error);
+    if (!display) {
+        state.SkipWithError(("no display: " + error).c_str());
+        return;
+    }
+    double to = 0, back = 0;
+    for (auto _ : state) {
+        const auto documents =
+            std::filesystem::temp_directory_path() / ("scene-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(documents);
+        double there = 0, home = 0;
+        {
+            engine::RuntimeConfig config;
+            config.device.screenWidth = 1080;
+            config.device.screenHeight = 1920;
+            config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
+            config.resourceDirectory = PLINKORA_RESOURCE_DIR;
+            config.documentsDirectory = documents.string();
+            config.clockStartEpochSeconds = 1'700'000'000.0;
+            engine::Runtime rt(std::move(config));
+            {
+                game::Main main(rt, {});
+                game::Context& ctx = main.context();
+                rt.systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+                for (int i = 0; i < 60 * 20 && rt.scenes().getSceneName() != "menu"; ++i)
+                    rt.step();
+                if (rt.scenes().getSceneName() != "menu") {
+                    state.SkipWithError("the menu never showed");
+                    break;
+                }
+                ctx.utils.data["leaderboard"]["top_score"] = tenPlayers();
+                ctx.utils.data["leaderboard"]["match_game"] = tenPlayers();
+                rt.runFor(2000); // start-up is over: the menu has settled
+                ctx.utils.changeScene(scene, params);
+                there = heaviestStep(rt, 60);
+                if (rt.scenes().getSceneName() != scene)
+                    state.SkipWithError(("no change to " + scene).c_str());
+                ctx.utils.changeScene("menu");
+                home = heaviestStep(rt, 60);
+                if (rt.scenes().getSceneName() != "menu") state.SkipWithError("no change back to the menu");
+            }
+        }
+        std::filesystem::remove_all(documents);
+        to = std::max(to, there);
+        back = std::max(back, home);
+        state.SetIterationTime(std::max(there, home) / 1000.0);
+    }
+    state.counters["to_ms"] = to;
+    state.counters["back_ms"] = back;
+    state.counters["budget_share"] = std::max(to, back) / kBudgetMs;
+}
+
+// A frame of the menu drawn at an alpha too faint to change a pixel, as a fade's first or last frame
+// may be: the counter faint_share is its time against the same frame drawn at full alpha.
+void BM_FaintMenuFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::string error;
+    auto display = engine::sim::SdlDisplay::open({.headless = true,
+                                                  .softwareRenderer = true,
+                                                  .width = 1080,
+                                                  .height = 1920,
+                                                  .title = "bench",
+                                                  .defaultFont = ""},
+                                                 error);
+    if (!display) {
+        state.SkipWithError(("no display: " + error).c_str());
+        return;
+    }
+    const auto documents =
+        std::filesystem::temp_directory_path() / ("faint-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(documents);
+    {
+        engine::RuntimeConfig config;
+        config.device.screenWidth = 1080;
+        config.device.screenHeight = 1920;
+        config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
+        config.resourceDirectory = PLINKORA_RESOURCE_DIR;
+        config.documentsDirectory = documents.string();
+        config.clockStartEpochSeconds = 1'700'000'000.0;
+        engine::Runtime rt(std::move(config));
+        {
+            game::Main main(rt, {});
+            rt.systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+            for (int i = 0; i < 60 * 20 && rt.scenes().getSceneName() != "menu"; ++i)
+                rt.step();
+            rt.runFor(1000);
+            engine::Group& view = rt.scenes().getScene("menu")->view();
+            auto frameMs = [&](int frames) {
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < frames; ++i)
+                    rt.stage().renderNow();
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                           .count() /
+                       frames;
+            };
+            const double full = frameMs(20);
+            view.setAlpha(0.001f);
+            double faint = 0;
+            int64_t frames = 0;
+            for (auto _ : state) {
+                const auto start = std::chrono::steady_clock::now();
+                rt.stage().renderNow();
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count();
+                faint += ms;
+                ++frames;
+                state.SetIterationTime(ms / 1000.0);
+            }
+            view.setAlpha(1);
+            state.counters["full_ms"] = full;
+            state.counters["faint_share"] = frames ? faint / double(frames) / full : 0;
+        }
+    }
+    std::filesystem::remove_all(documents);
+}
+BENCHMARK(BM_FaintMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_SceneChange, game, std::string("game"), nlohmann::json{{"gameType", "original"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, settings, std::string("subPage"), nlohmann::json{{"pageType", "settings"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, privacy, std::string("subPage"), nlohmann::json{{"pageType", "privacy"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, profile, std::string("subPage"), nlohmann::json{{"pageType", "info"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, leaderboard, std::string("subPage"),
+                  nlohmann::json{{"pageType", "leaderboard"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, timedLeaderboard, std::string("subPage"),
+                  nlohmann::json{{"pageType", "timedLeaderboard"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, levels, std::string("subPage"), nlohmann::json{{"pageType", "levels"}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
