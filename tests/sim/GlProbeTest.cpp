@@ -34,6 +34,8 @@ TEST(GlProbe, ReadsTheFirstLineOrSaysWhyThereIsNone) {
         {{"/bin/sh", "-c", "printf 'no newline'"}, "", "exit 0"},
         {{"/bin/sh", "-c", "kill -SEGV $$"}, "", "crashed"},
         {{"/bin/sh", "-c", "sleep 30"}, "", "no answer within 200 ms"},
+        // Its output closed, the child lives on: still no longer than the time-out.
+        {{"/bin/sh", "-c", "exec >&-; sleep 30"}, "", "no answer within 200 ms"},
         {{"/nonexistent/gl-probe"}, "", "cannot start /nonexistent/gl-probe"},
         {{}, "", "no probe program"},
     };

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/GlProbePath.hpp"
 
@@ -110,9 +111,12 @@ GlProbeResult GlProbe::finish(int timeoutMs) {
     if (result_.renderer.empty()) {
         int status = 0;
         pid_t reaped = 0;
-        if (ended) {
-            while ((reaped = waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-            }
+        // A child that closed its output may still linger: it is waited for until the deadline only.
+        while (ended) {
+            reaped = waitpid(pid_, &status, WNOHANG);
+            if (reaped < 0 && errno == EINTR) continue;
+            if (reaped != 0 || Clock::now() >= deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (reaped == pid_) {
             pid_ = -1;
