@@ -5,48 +5,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 
-#include <unistd.h>
-
-#include "engine/BorrowedRenderBackend.hpp"
+#include "PhoneRuntime.hpp"
 #include "engine/Runtime.hpp"
-#include "engine/sim/SdlDisplay.hpp"
 #include "game/game.hpp"
 #include "game/helpers/context.hpp"
 #include "game/menu.hpp"
-#include "engine/ResourceDir.hpp"
 
 namespace {
 
 void BM_AnimatedGameFrame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string error;
-    auto display = engine::sim::SdlDisplay::open({.headless = true,
-                                                  .softwareRenderer = true,
-                                                  .width = 1080,
-                                                  .height = 1920,
-                                                  .title = "bench",
-                                                  .defaultFont = ""},
-                                                 error);
-    if (!display) {
-        state.SkipWithError(("no display: " + error).c_str());
-        return;
-    }
-    const auto documents =
-        std::filesystem::temp_directory_path() / ("game-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(documents);
+    auto display = bench::openPhoneDisplay(state);
+    if (!display) return;
     {
-        engine::RuntimeConfig config;
-        config.device.screenWidth = 1080;
-        config.device.screenHeight = 1920;
-        config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
-        config.resourceDirectory = PLINKORA_RESOURCE_DIR;
-        config.documentsDirectory = documents.string();
-        config.clockStartEpochSeconds = 1'700'000'000.0;
-        engine::Runtime rt(std::move(config));
+        bench::PhoneRuntime phone(*display, "game-bench");
+        engine::Runtime& rt = phone.runtime();
         {
             game::Context ctx(rt);
             ctx.utils.init(nullptr, {});
@@ -103,7 +76,6 @@ void BM_AnimatedGameFrame(benchmark::State& state) {
                 state.counters["frame_budget"] = steppingMs / double(state.iterations()) / rt.frameMs();
         }
     }
-    std::filesystem::remove_all(documents);
 }
 BENCHMARK(BM_AnimatedGameFrame)->Unit(benchmark::kMillisecond);
 

@@ -10,15 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 
-#include <unistd.h>
-
-#include "engine/BorrowedRenderBackend.hpp"
-#include "engine/ResourceDir.hpp"
+#include "PhoneRuntime.hpp"
 #include "engine/Runtime.hpp"
-#include "engine/sim/SdlDisplay.hpp"
 #include "game/helpers/context.hpp"
 #include "game/startup.hpp"
 
@@ -52,43 +46,27 @@ double heaviestStep(engine::Runtime& rt, int frames) {
     return heaviest;
 }
 
+// Starts the app as a device does and plays on until the menu shows (20 s at the most); true when it did.
+bool startToMenu(engine::Runtime& rt) {
+    rt.systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+    for (int i = 0; i < 60 * 20 && rt.scenes().getSceneName() != "menu"; ++i)
+        rt.step();
+    return rt.scenes().getSceneName() == "menu";
+}
+
 void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json params) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string error;
-    auto display = engine::sim::SdlDisplay::open({.headless = true,
-                                                  .softwareRenderer = true,
-                                                  .width = 1080,
-                                                  .height = 1920,
-                                                  .title = "bench",
-                                                  .defaultFont = ""},
-                                                 error);
-    if (!display) {
-        state.SkipWithError(("no display: " + error).c_str());
-        return;
-    }
+    auto display = bench::openPhoneDisplay(state);
+    if (!display) return;
     double to = 0, back = 0;
     for (auto _ : state) {
-        const auto documents =
-            std::filesystem::temp_directory_path() / ("scene-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(documents);
         double there = 0, home = 0;
         {
-            engine::RuntimeConfig config;
-            config.device.screenWidth = 1080;
-            config.device.screenHeight = 1920;
-            config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
-            config.resourceDirectory = PLINKORA_RESOURCE_DIR;
-            config.documentsDirectory = documents.string();
-            config.clockStartEpochSeconds = 1'700'000'000.0;
-            engine::Runtime rt(std::move(config));
+            bench::PhoneRuntime phone(*display, "scene-bench");
+            engine::Runtime& rt = phone.runtime();
             {
                 game::Main main(rt, {});
                 game::Context& ctx = main.context();
-                rt.systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
-                for (int i = 0; i < 60 * 20 && rt.scenes().getSceneName() != "menu"; ++i)
-                    rt.step();
-                if (rt.scenes().getSceneName() != "menu") {
+                if (!startToMenu(rt)) {
                     state.SkipWithError("the menu never showed");
                     break;
                 }
@@ -104,7 +82,6 @@ void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json p
                 if (rt.scenes().getSceneName() != "menu") state.SkipWithError("no change back to the menu");
             }
         }
-        std::filesystem::remove_all(documents);
         to = std::max(to, there);
         back = std::max(back, home);
         state.SetIterationTime(std::max(there, home) / 1000.0);
@@ -117,37 +94,17 @@ void BM_SceneChange(benchmark::State& state, std::string scene, nlohmann::json p
 // A frame of the menu drawn at an alpha too faint to change a pixel, as a fade's first or last frame
 // may be: the counter faint_share is its time against the same frame drawn at full alpha.
 void BM_FaintMenuFrame(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    std::string error;
-    auto display = engine::sim::SdlDisplay::open({.headless = true,
-                                                  .softwareRenderer = true,
-                                                  .width = 1080,
-                                                  .height = 1920,
-                                                  .title = "bench",
-                                                  .defaultFont = ""},
-                                                 error);
-    if (!display) {
-        state.SkipWithError(("no display: " + error).c_str());
-        return;
-    }
-    const auto documents =
-        std::filesystem::temp_directory_path() / ("faint-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(documents);
+    auto display = bench::openPhoneDisplay(state);
+    if (!display) return;
     {
-        engine::RuntimeConfig config;
-        config.device.screenWidth = 1080;
-        config.device.screenHeight = 1920;
-        config.renderer = std::make_unique<engine::BorrowedRenderBackend>(display->backend());
-        config.resourceDirectory = PLINKORA_RESOURCE_DIR;
-        config.documentsDirectory = documents.string();
-        config.clockStartEpochSeconds = 1'700'000'000.0;
-        engine::Runtime rt(std::move(config));
+        bench::PhoneRuntime phone(*display, "faint-bench");
+        engine::Runtime& rt = phone.runtime();
         {
             game::Main main(rt, {});
-            rt.systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
-            for (int i = 0; i < 60 * 20 && rt.scenes().getSceneName() != "menu"; ++i)
-                rt.step();
+            if (!startToMenu(rt)) {
+                state.SkipWithError("the menu never showed");
+                return;
+            }
             rt.runFor(1000);
             engine::Group& view = rt.scenes().getScene("menu")->view();
             auto frameMs = [&](int frames) {
@@ -177,7 +134,6 @@ void BM_FaintMenuFrame(benchmark::State& state) {
             state.counters["faint_share"] = frames ? faint / double(frames) / full : 0;
         }
     }
-    std::filesystem::remove_all(documents);
 }
 BENCHMARK(BM_FaintMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
