@@ -159,9 +159,6 @@ Uint32 framePixelFormat(SDL_Renderer* renderer) {
 
 } // namespace
 
-// Decodes files one after the other on its thread; loadImage takes a file's surface from here,
-// waiting for it while it is queued or being decoded. Decoding touches no renderer: only
-// SDL_image and surfaces, which are safe on any thread.
 namespace {
 
 // Reads an image file within the media bound and decodes it; null when it cannot be read or decoded.
@@ -178,6 +175,9 @@ SDL_Surface* decodeImageFile(const std::string& path) {
 
 } // namespace
 
+// Decodes files one after the other on its thread; loadImage takes a file's surface from here,
+// waiting for it while it is queued or being decoded. Decoding touches no renderer: only
+// SDL_image and surfaces, which are safe on any thread.
 class SdlRenderBackend::Prefetch {
 public:
     ~Prefetch() {
