@@ -44,7 +44,7 @@ void SavedValues::load() {
     table_ = nlohmann::json::object();
     // A pipe or a device under the file's name could block the start for ever: only a regular
     // file is read.
-    engine::JsonFile file = engine::readJsonFile(path_, {.regularFileOnly = true, .maxBytes = kMaxFileBytes});
+    engine::JsonFile file = engine::readJsonFile(path_, {.maxBytes = kMaxFileBytes});
     if (file.status == engine::JsonFile::Status::Missing) return;
     std::string why = file.problem;
     if (file.status == engine::JsonFile::Status::Read) {

@@ -161,10 +161,8 @@ TEST(JsonReader, FilesAreReadMissingOrUnreadable) {
         {dir.write("nul.json", std::string("{\"a\": 1}\0garbage", 16)), {}, "NUL byte"},
         {dir.write("big.json", "[" + std::string(100, ' ') + "]"), {.maxBytes = 64}, "larger than 64 bytes"},
         {dir / "folder.json", {}, "not a regular file"},
-        {dir / "folder.json", {.regularFileOnly = true}, "not a regular file"},
-        // Opened without waiting for a writer, and refused, whatever the caller asks for.
+        // Opened without waiting for a writer, and refused.
         {dir / "pipe.json", {}, "not a regular file"},
-        {dir / "pipe.json", {.regularFileOnly = true}, "not a regular file"},
         {"/dev/zero", {}, "not a regular file"},
     };
     for (const auto& c : cases) {

@@ -102,9 +102,6 @@ struct JsonFile {
 };
 
 struct JsonFileOptions {
-    // Devices, pipes and folders (which could block or never end) are always refused as unreadable;
-    // the field stays for the callers that ask for it by name.
-    bool regularFileOnly = true;
     std::size_t maxBytes = kMaxJsonFileBytes;
     int maxDepth = kMaxJsonDepth;
 };
