@@ -89,10 +89,7 @@ std::optional<nlohmann::json> SavedValues::set(const std::string& key, std::opti
         table_[key] = std::move(*value);
     else
         table_.erase(key);
-    if (save) {
-        writeProblem_ = write();
-        lastWriteOk_ = writeProblem_.empty();
-    }
+    if (save) writeProblem_ = write();
     return get(key);
 }
 

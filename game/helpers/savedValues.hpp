@@ -40,7 +40,7 @@ public:
     const nlohmann::json* table() const { return loaded_ ? &table_ : nullptr; }
     const std::string& path() const { return path_; }
     // Whether the last write reached the file.
-    bool lastWriteSucceeded() const { return lastWriteOk_; }
+    bool lastWriteSucceeded() const { return writeProblem_.empty(); }
     // Why the last write did not reach the file, naming it; empty after one that did.
     const std::string& writeProblem() const { return writeProblem_; }
     // What was wrong with the file when it was loaded and where it was kept (or why it could not
@@ -54,7 +54,6 @@ private:
 
     std::string path_;
     bool loaded_ = false;
-    bool lastWriteOk_ = true;
     std::string loadProblem_;
     std::string writeProblem_;
     // Set when an unreadable file could not be kept: it must not be saved over in this run.
