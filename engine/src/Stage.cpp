@@ -4,6 +4,15 @@
 
 namespace engine {
 
+namespace {
+
+// From content units to the screen's pixels.
+Affine contentToPixels(const ContentArea& area) {
+    return Affine::translate(area.offsetX, area.offsetY) * Affine::scale(area.scale, area.scale);
+}
+
+} // namespace
+
 Stage::Stage(RenderBackend& backend, StageConfig config)
     : backend_(backend), config_(std::move(config)),
       area_(ContentArea::fit(config_.content, config_.scale, config_.screenWidth, config_.screenHeight)),
@@ -74,9 +83,7 @@ void Stage::renderNow() {
     DrawContext dc{backend_, *context_, backend_.outputSize(), std::nullopt};
     backend_.setClip(std::nullopt);
     if (root_->isVisible() && root_->alpha() > 0) {
-        const Affine toPixels =
-            Affine::translate(area_.offsetX, area_.offsetY) * Affine::scale(area_.scale, area_.scale);
-        root_->draw(dc, toPixels * root_->localTransform(), root_->alpha());
+        root_->draw(dc, contentToPixels(area_) * root_->localTransform(), root_->alpha());
     }
     backend_.setClip(std::nullopt);
     backend_.endFrame();
@@ -87,9 +94,7 @@ void Stage::renderNow() {
 void Stage::prepare(const DisplayObject& object) {
     if (!object.isVisible()) return;
     DrawContext dc{backend_, *context_, backend_.outputSize(), std::nullopt, true};
-    const Affine toPixels =
-        Affine::translate(area_.offsetX, area_.offsetY) * Affine::scale(area_.scale, area_.scale);
-    object.draw(dc, toPixels * object.contentTransform(), 1.0f);
+    object.draw(dc, contentToPixels(area_) * object.contentTransform(), 1.0f);
 }
 
 void Stage::prefetchImages(const std::vector<std::string>& paths, bool allowDoubleSize) {
