@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DisplayContext.hpp"
+#include "TextLines.hpp"
 
 namespace engine {
 
@@ -16,17 +17,6 @@ size_t nextCodePoint(const std::string& s, size_t at) {
     while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
         ++at;
     return at;
-}
-
-std::vector<std::string> splitAt(const std::string& s, char separator) {
-    std::vector<std::string> parts;
-    size_t from = 0;
-    while (true) {
-        const size_t at = s.find(separator, from);
-        parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return parts;
-        from = at + 1;
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "sdl/SdlRenderBackend.hpp"
 #include "sdl/SdlEvents.hpp"
 
+#include "TextLines.hpp"
 #include "engine/BoundedFile.hpp"
 
 #include <SDL_image.h>
@@ -73,17 +74,6 @@ bool isStacked(const TextRequest& r) {
     return r.lineHeight > 0 && r.wrapWidth <= 0;
 }
 
-std::vector<std::string> linesOf(const std::string& utf8) {
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (true) {
-        const size_t at = utf8.find('\n', from);
-        lines.push_back(utf8.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos) return lines;
-        from = at + 1;
-    }
-}
-
 // Stacked lines: each line's top at a whole pixel near its exact place, and room under the last
 // for the font's full height so no descender is cut.
 struct Stack {
@@ -94,7 +84,7 @@ struct Stack {
 
 Stack stackLines(TTF_Font* f, const TextRequest& r) {
     Stack s;
-    s.lines = linesOf(r.utf8);
+    s.lines = splitAt(r.utf8, '\n');
     const int n = int(s.lines.size());
     for (int i = 0; i < n; ++i) {
         int w = 0, h = 0;
@@ -156,10 +146,6 @@ Uint32 framePixelFormat(SDL_Renderer* renderer) {
             if (info.texture_formats[i] == wanted) return wanted;
     return SDL_PIXELFORMAT_ARGB8888;
 }
-
-} // namespace
-
-namespace {
 
 // Reads an image file within the media bound and decodes it; null when it cannot be read or decoded.
 // Safe on any thread: it touches no renderer.
