@@ -80,6 +80,7 @@ public:
         const SDL_Rect place = sdl::placeWindow(config.width, config.height, desktop);
         window_ = SDL_CreateWindow(config.title.c_str(), place.x, place.y, place.w, place.h, SDL_WINDOW_RESIZABLE);
         if (!window_) return error = sdlError("window"), false;
+        std::string drawingGl; // the GL driver's name, when a GL renderer draws
         if (config.softwareRenderer) {
             choice_ = "software (asked for)";
         } else {
@@ -99,10 +100,7 @@ public:
                 } else if (!renderer_) {
                     choice_ = "software (no GL renderer: " + std::string(SDL_GetError()) + ")";
                 } else {
-                    SDL_RendererInfo info{};
-                    SDL_GetRendererInfo(renderer_, &info);
-                    choice_ = std::string(info.name ? info.name : "unknown") + " (" +
-                              (gl.empty() ? choice.glRenderer : gl) + ")";
+                    drawingGl = gl.empty() ? choice.glRenderer : gl;
                 }
             }
         }
@@ -112,6 +110,7 @@ public:
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer_, &info);
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        if (!drawingGl.empty()) choice_ = std::string(info.name ? info.name : "unknown") + " (" + drawingGl + ")";
         backend_ = std::make_unique<sdl::SdlRenderBackend>(renderer_, nullptr, config.width, config.height,
                                                            config.defaultFont);
         return true;
