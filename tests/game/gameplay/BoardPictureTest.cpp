@@ -30,15 +30,7 @@ protected:
     void SetUp() override {
         const auto [size, pack] = GetParam();
         const auto [w, h] = size;
-        engine::sim::DisplayConfig config;
-        config.headless = true;
-        config.width = w;
-        config.height = h;
-        std::string error;
-        display = engine::sim::SdlDisplay::open(config, error);
-        ASSERT_TRUE(display) << error;
-        start(pagestest::device("simulator", w, h),
-              std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
+        ASSERT_NO_FATAL_FAILURE(startDrawn(pagestest::device("simulator", w, h)));
         // The pack is chosen before the scene is first built, so the background and the empty
         // cells come from it as well as the tiles.
         utils().data["userProfile"] = {{"userProfile", {{"data", {{"gamePackId", pack}}}}}};
@@ -46,11 +38,6 @@ protected:
         runtime->runFor(400);
         scene = dynamic_cast<game::GameScene*>(runtime->scenes().getScene("game"));
         ASSERT_TRUE(scene);
-    }
-    void TearDown() override {
-        ctx.reset();
-        runtime.reset();
-        display.reset();
     }
 
     // Every cell holds a tile at rest, with every face of the pack among them; one pair can merge.
@@ -87,7 +74,6 @@ protected:
                std::to_string(size.second);
     }
 
-    std::unique_ptr<engine::sim::SdlDisplay> display;
     game::GameScene* scene = nullptr;
 };
 

@@ -35,25 +35,13 @@ class PageShotsTest : public PagesRun, public ::testing::WithParamInterface<std:
 protected:
     void SetUp() override {
         const auto [w, h] = GetParam();
-        engine::sim::DisplayConfig config;
-        config.headless = true;
-        config.width = w;
-        config.height = h;
-        std::string error;
-        display = engine::sim::SdlDisplay::open(config, error);
-        ASSERT_TRUE(display) << error;
-        start(device("simulator", w, h), std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
+        ASSERT_NO_FATAL_FAILURE(startDrawn(device("simulator", w, h)));
         utils().data["leaderboard"]["top_score"] = tenPlayers();
         utils().data["leaderboard"]["match_game"] = nlohmann::json::array();
         fakes.backend->name = "mango417";
         const char* dir = std::getenv("PLINKORA_SHOTS_DIR");
         shots = dir ? std::string(dir) : documents.path();
         std::filesystem::create_directories(shots);
-    }
-    void TearDown() override {
-        ctx.reset();
-        runtime.reset();
-        display.reset();
     }
 
     // Saves the stage and returns its pixels.
@@ -71,7 +59,6 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::unique_ptr<engine::sim::SdlDisplay> display;
     std::string shots;
 };
 

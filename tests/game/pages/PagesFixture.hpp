@@ -15,6 +15,7 @@
 #include "engine/Runtime.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/Text.hpp"
+#include "engine/sim/SdlDisplay.hpp"
 #include "game/helpers/context.hpp"
 #include "game/helpers/navigation.hpp"
 #include "game/helpers/overlay.hpp"
@@ -84,6 +85,19 @@ protected:
         if (!shippedTexts) ctx->utils.textStore().loadCsvText(kTexts);
         const auto* info = game::images::loadSheetInfo("images/tileSheet");
         ctx->utils.navInit(engine::ImageSheet::create("images/tileSheet.png", info->getSheet()), *info);
+    }
+
+    // Starts a run on the device drawn for real by SDL's software renderer, offscreen, at the
+    // device's screen size.
+    void startDrawn(const engine::DeviceProfile& profile) {
+        engine::sim::DisplayConfig config;
+        config.headless = true;
+        config.width = profile.screenWidth;
+        config.height = profile.screenHeight;
+        std::string error;
+        display = engine::sim::SdlDisplay::open(config, error);
+        ASSERT_TRUE(display) << error;
+        start(profile, std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
     }
 
     game::Utils& utils() { return ctx->utils; }
@@ -156,6 +170,7 @@ protected:
     bool shippedTexts = false; // keep the game's own translation file in place of the few texts above
     hubtest::TempDir documents;
     hubtest::Fakes fakes;
+    std::unique_ptr<engine::sim::SdlDisplay> display; // with startDrawn; outlives the runtime drawing on it
     std::unique_ptr<engine::Runtime> runtime;
     std::unique_ptr<game::Context> ctx;
 };

@@ -110,22 +110,10 @@ class TextFitTest : public PagesRun, public ::testing::WithParamInterface<Settin
 protected:
     void SetUp() override {
         const Setting setting = GetParam();
-        engine::sim::DisplayConfig config;
-        config.headless = true;
-        config.width = setting.width;
-        config.height = setting.height;
-        std::string error;
-        display = engine::sim::SdlDisplay::open(config, error);
-        ASSERT_TRUE(display) << error;
         auto profile = device("simulator", setting.width, setting.height);
         profile.language = setting.language;
         shippedTexts = true;
-        start(profile, std::make_unique<engine::BorrowedRenderBackend>(display->backend()));
-    }
-    void TearDown() override {
-        ctx.reset();
-        runtime.reset();
-        display.reset();
+        ASSERT_NO_FATAL_FAILURE(startDrawn(profile));
     }
 
     std::string L(const std::string& key) { return utils().returnLocalString(key); }
@@ -158,7 +146,6 @@ protected:
     // The height of one line in the text's font.
     float lineHeight(const engine::Text& t) const { return t.lineHeight(); }
 
-    std::unique_ptr<engine::sim::SdlDisplay> display;
 };
 
 TEST_P(TextFitTest, EveryTextFitsWhereItsScreenShowsIt) {
