@@ -20,11 +20,12 @@ namespace {
 // The game as `main` starts it, up to (and, with start(), including) the application-start event.
 struct Game {
     explicit Game(engine::DeviceProfile device = androidPhone(), bool withBackend = true,
-                  std::function<void(TempDir&)> prepare = {})
+                  std::function<void(TempDir&)> prepare = {}, bool debug = false)
         : fakes(std::make_unique<Fakes>()) {
         if (prepare) prepare(documents);
         runtime = makeRuntime(device, documents);
         game::StartupOptions options;
+        options.debug = debug;
         options.factories = fakes->factories(withBackend);
         main = std::make_unique<game::Main>(*runtime, std::move(options));
         // A probe in place of the game scene, to see the parameters a scene change hands over.
@@ -248,24 +249,17 @@ TEST(Init, DebugModeSaysWhyASaveDidNotReachTheFile) {
     for (const auto& c : cases) {
         for (bool debug : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (debug ? " in debug mode" : ""));
-            TempDir documents;
-            c.prepare(documents);
-            Fakes fakes;
-            auto runtime = makeRuntime(androidPhone(), documents);
-            game::StartupOptions options;
-            options.debug = debug;
-            options.factories = fakes.factories();
-            game::Main main(*runtime, std::move(options));
+            Game g(androidPhone(), true, c.prepare, debug);
             testing::internal::CaptureStdout();
-            runtime->systemEvent(engine::SystemEvent{engine::SystemEventType::ApplicationStart});
+            g.start();
             const std::string start = testing::internal::GetCapturedStdout();
             if (debug && c.atStart) {
                 EXPECT_THAT(start, HasSubstr(c.atStart));
             }
 
             testing::internal::CaptureStdout();
-            main.context().utils.setValue("sound", json(true), true);
-            main.context().utils.setValue("sound", json(false), true);
+            g.utils().setValue("sound", json(true), true);
+            g.utils().setValue("sound", json(false), true);
             const std::string saves = testing::internal::GetCapturedStdout();
             if (debug) {
                 const auto first = saves.find(c.atEachSave);
@@ -274,8 +268,8 @@ TEST(Init, DebugModeSaysWhyASaveDidNotReachTheFile) {
             } else {
                 EXPECT_EQ(saves, "");
             }
-            EXPECT_EQ(main.context().utils.getValue("sound"), json(false));
-            EXPECT_EQ(documents.read("savedData.json"), c.file);
+            EXPECT_EQ(g.utils().getValue("sound"), json(false));
+            EXPECT_EQ(g.documents.read("savedData.json"), c.file);
         }
     }
 }
