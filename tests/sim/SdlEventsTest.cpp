@@ -218,6 +218,16 @@ TEST(SdlWindow, GlDriversThatDrawOnTheCpuAreToldApart) {
         EXPECT_EQ(engine::sdl::isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
 }
 
+// A real window drawn by SDL's software renderer, for a 90 x 160 device screen; null with the
+// reason when no video driver can open one.
+std::unique_ptr<sim::SdlDisplay> openWindow(std::string& error) {
+    sim::DisplayConfig config;
+    config.softwareRenderer = true;
+    config.width = 90;
+    config.height = 160;
+    return sim::SdlDisplay::open(config, error);
+}
+
 // A real window on SDL's offscreen video driver: the frame keeps the device's size and pushed
 // events come back translated, whether polled or waited for.
 TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
@@ -226,11 +236,7 @@ TEST(SdlWindow, DrawsAtTheDeviceSizeAndPumpsEvents) {
                     "again, so the leak checker can neither name nor suppress them";
 #endif
     std::string error;
-    sim::DisplayConfig config;
-    config.softwareRenderer = true;
-    config.width = 90;
-    config.height = 160;
-    auto display = sim::SdlDisplay::open(config, error);
+    auto display = openWindow(error);
     if (!display) GTEST_SKIP() << "no video driver here: " << error;
     RenderBackend& r = display->backend();
     EXPECT_EQ(r.outputSize().width, 90);
@@ -272,11 +278,7 @@ TEST(SdlWindow, AFrameDrawnIntoTheWindowLastsUntilTheWindowChangesSize) {
     GTEST_SKIP() << "SDL's video start-up leaks inside the system's graphics libraries (see above)";
 #endif
     std::string error;
-    sim::DisplayConfig config;
-    config.softwareRenderer = true;
-    config.width = 90;
-    config.height = 160;
-    auto display = sim::SdlDisplay::open(config, error);
+    auto display = openWindow(error);
     if (!display) GTEST_SKIP() << "no video driver here: " << error;
     SDL_Window* window = nullptr;
     for (Uint32 id = 1; id < 100 && !window; ++id)
