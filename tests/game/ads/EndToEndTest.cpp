@@ -96,35 +96,43 @@ std::string shotsDir(const std::string& name) {
     return dir.string();
 }
 
-int runGame(const std::string& device, const adstest::Folder& folder, const std::string& shots, Seen& seen,
-            std::function<void(game::Context&)> adjust = {}) {
-    folder.write("script.txt",
-                 "5800 shot menu-banner\n9100 shot game-interstitial\n14600 shot rewarded-video\n");
-    // The interstitial holds the game for its 2 s, so the rewarded video comes 2 s later on the device.
-    const int code = engine::sim::run({"--headless",
-                                       "--run-for",
-                                       "15000",
-                                       "--device",
-                                       device,
-                                       "--screen",
-                                       "320x480",
-                                       "--documents",
-                                       folder.file("documents"),
-                                       "--script",
-                                       folder.file("script.txt"),
-                                       "--screenshots",
-                                       shots,
-                                       "--platform-log",
-                                       folder.file("platform.log"),
-                                       "--clock-start",
-                                       "1700000000",
-                                       "--ads-start-delay",
-                                       "300",
-                                       "--ads-load-delay",
-                                       "400"},
-                                      drivenGame(seen, std::move(adjust)));
+// A headless 15 s run on a 320 x 480 screen, the ads starting and loading quickly, driven by the
+// script; `extra` are further flags. The platform log ends up in seen.log.
+int runScripted(const std::string& device, const adstest::Folder& folder, const std::string& script,
+                const std::vector<std::string>& extra, Seen& seen,
+                std::function<void(game::Context&)> adjust = {}) {
+    folder.write("script.txt", script);
+    std::vector<std::string> args = {"--headless",
+                                     "--run-for",
+                                     "15000",
+                                     "--device",
+                                     device,
+                                     "--screen",
+                                     "320x480",
+                                     "--documents",
+                                     folder.file("documents"),
+                                     "--script",
+                                     folder.file("script.txt"),
+                                     "--platform-log",
+                                     folder.file("platform.log"),
+                                     "--clock-start",
+                                     "1700000000",
+                                     "--ads-start-delay",
+                                     "300",
+                                     "--ads-load-delay",
+                                     "400"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const int code = engine::sim::run(args, drivenGame(seen, std::move(adjust)));
     seen.log = readLog(folder.file("platform.log"));
     return code;
+}
+
+int runGame(const std::string& device, const adstest::Folder& folder, const std::string& shots, Seen& seen,
+            std::function<void(game::Context&)> adjust = {}) {
+    // The interstitial holds the game for its 2 s, so the rewarded video comes 2 s later on the device.
+    return runScripted(device, folder,
+                       "5800 shot menu-banner\n9100 shot game-interstitial\n14600 shot rewarded-video\n",
+                       {"--screenshots", shots}, seen, std::move(adjust));
 }
 
 } // namespace
@@ -282,31 +290,8 @@ TEST(AdsEndToEnd, TheBackKeyUnderAnInterstitialClosesTheAdAndLeavesTheAppRunning
     adstest::Folder folder;
     Seen seen;
     // The interstitial goes up about 8.55 s in and, with no closing by itself, stays up.
-    folder.write("script.txt", "9000 key back\n10000 key back\n");
-    const int code = engine::sim::run({"--headless",
-                                       "--run-for",
-                                       "15000",
-                                       "--device",
-                                       "android",
-                                       "--screen",
-                                       "320x480",
-                                       "--documents",
-                                       folder.file("documents"),
-                                       "--script",
-                                       folder.file("script.txt"),
-                                       "--platform-log",
-                                       folder.file("platform.log"),
-                                       "--clock-start",
-                                       "1700000000",
-                                       "--ads-start-delay",
-                                       "300",
-                                       "--ads-load-delay",
-                                       "400",
-                                       "--ads-auto-close",
-                                       "0"},
-                                      drivenGame(seen, {}));
-    ASSERT_EQ(code, engine::sim::kExitOk);
-    seen.log = readLog(folder.file("platform.log"));
+    ASSERT_EQ(runScripted("android", folder, "9000 key back\n10000 key back\n", {"--ads-auto-close", "0"}, seen),
+              engine::sim::kExitOk);
 
     const auto inter = callsOf(seen.log, "mopub", "show", "interstitial");
     ASSERT_EQ(inter.size(), 1u);
