@@ -2,34 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "TestFolder.hpp"
 #include "engine/BoundedFile.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using enginetest::TestFolder;
 using engine::BoundedFile;
 using engine::readBoundedFile;
 using ::testing::HasSubstr;
 
-struct Folder {
-    fs::path path = fs::temp_directory_path() /
-                    ("bounded-file-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Folder() { fs::create_directories(path); }
-    ~Folder() { fs::remove_all(path); }
-    std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return (path / name).string();
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
 TEST(BoundedFile, ARegularFileIsReadWholeUpToItsBound) {
-    Folder dir;
+    TestFolder dir("bounded-file");
     const std::string bytes = std::string("a\0b", 3) + std::string(61, 'c'); // 64 bytes, a NUL inside
     const std::string path = dir.write("f.bin", bytes);
 
@@ -53,7 +40,7 @@ TEST(BoundedFile, ARegularFileIsReadWholeUpToItsBound) {
 }
 
 TEST(BoundedFile, AnythingButARegularFileIsRefusedAtOnce) {
-    Folder dir;
+    TestFolder dir("bounded-file");
     auto missing = readBoundedFile(dir / "missing", 64);
     EXPECT_EQ(missing.status, BoundedFile::Status::Missing);
     EXPECT_EQ(missing.problem, dir / "missing" + ": no such file");

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "TestFolder.hpp"
 #include "engine/JsonReader.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using enginetest::TestFolder;
 using engine::JsonFile;
 using engine::readJson;
 using nlohmann::json;
@@ -126,21 +126,8 @@ TEST(JsonReader, AKeyNamedTwiceInOneObjectIsRefusedWhenTheReaderAsks) {
     EXPECT_FALSE(readJson(R"({"a": [1, 2)", engine::kMaxJsonDepth, engine::DuplicateKeys::Refused).value);
 }
 
-struct Folder {
-    fs::path path =
-        fs::temp_directory_path() / ("json-reader-" + std::to_string(getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    Folder() { fs::create_directories(path); }
-    ~Folder() { fs::remove_all(path); }
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return (path / name).string();
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
 TEST(JsonReader, FilesAreReadMissingOrUnreadable) {
-    Folder dir;
+    TestFolder dir("json-reader");
     auto good = engine::readJsonFile(dir.write("good.json", R"({"sound": true})"));
     EXPECT_EQ(good.status, JsonFile::Status::Read);
     EXPECT_EQ(good.value, json({{"sound", true}}));
