@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "PhoneRuntime.hpp"
 #include "engine/Runtime.hpp"
@@ -19,6 +20,12 @@
 namespace {
 
 constexpr double kBudgetMs = 1000.0 / 60.0;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 nlohmann::json tenPlayers() {
     nlohmann::json list = nlohmann::json::array();
@@ -37,11 +44,9 @@ nlohmann::json tenPlayers() {
 double heaviestStep(engine::Runtime& rt, int frames) {
     double heaviest = 0;
     for (int i = 0; i < frames; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         rt.step();
-        heaviest = std::max(
-            heaviest,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        heaviest = std::max(heaviest, msSince(start));
     }
     return heaviest;
 }
@@ -108,23 +113,19 @@ void BM_FaintMenuFrame(benchmark::State& state) {
             rt.runFor(1000);
             engine::Group& view = rt.scenes().getScene("menu")->view();
             auto frameMs = [&](int frames) {
-                const auto start = std::chrono::steady_clock::now();
+                const auto start = Clock::now();
                 for (int i = 0; i < frames; ++i)
                     rt.stage().renderNow();
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                           .count() /
-                       frames;
+                return msSince(start) / frames;
             };
             const double full = frameMs(20);
             view.setAlpha(0.001f);
             double faint = 0;
             int64_t frames = 0;
             for (auto _ : state) {
-                const auto start = std::chrono::steady_clock::now();
+                const auto start = Clock::now();
                 rt.stage().renderNow();
-                const double ms =
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                        .count();
+                const double ms = msSince(start);
                 faint += ms;
                 ++frames;
                 state.SetIterationTime(ms / 1000.0);
@@ -137,35 +138,30 @@ void BM_FaintMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FaintMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_CAPTURE(BM_SceneChange, game, std::string("game"), nlohmann::json{{"gameType", "original"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, settings, std::string("subPage"), nlohmann::json{{"pageType", "settings"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, privacy, std::string("subPage"), nlohmann::json{{"pageType", "privacy"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, profile, std::string("subPage"), nlohmann::json{{"pageType", "info"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, leaderboard, std::string("subPage"),
-                  nlohmann::json{{"pageType", "leaderboard"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, timedLeaderboard, std::string("subPage"),
-                  nlohmann::json{{"pageType", "timedLeaderboard"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, levels, std::string("subPage"), nlohmann::json{{"pageType", "levels"}})
-    ->UseManualTime()
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+// Each scene change, entered from the menu and left back to it.
+const struct SceneChange {
+    const char* name;
+    const char* scene;
+    const char* paramKey;
+    const char* paramValue;
+} kSceneChanges[] = {
+    {"game", "game", "gameType", "original"},
+    {"settings", "subPage", "pageType", "settings"},
+    {"privacy", "subPage", "pageType", "privacy"},
+    {"profile", "subPage", "pageType", "info"},
+    {"leaderboard", "subPage", "pageType", "leaderboard"},
+    {"timedLeaderboard", "subPage", "pageType", "timedLeaderboard"},
+    {"levels", "subPage", "pageType", "levels"},
+};
+
+const bool kSceneChangesRegistered = [] {
+    for (const SceneChange& c : kSceneChanges)
+        benchmark::RegisterBenchmark((std::string("BM_SceneChange/") + c.name).c_str(), BM_SceneChange,
+                                     std::string(c.scene), nlohmann::json{{c.paramKey, c.paramValue}})
+            ->UseManualTime()
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace
